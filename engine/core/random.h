@@ -1,0 +1,29 @@
+#pragma once
+// The runtime's one source of randomness, seeded per run so a run is reproducible from its seed
+// and its input.
+
+#include <cstdint>
+#include <random>
+
+namespace engine {
+
+class Random {
+public:
+    explicit Random(uint64_t seed = 1) : engine_(seed) {}
+    void reseed(uint64_t seed) { engine_.seed(seed); }
+    // A float in [min, max].
+    float range(float min, float max) {
+        return std::uniform_real_distribution<float>(min, max)(engine_);
+    }
+    // An integer in [min, max), or min when the range is empty.
+    int range(int min, int max) {
+        return max <= min ? min : std::uniform_int_distribution<int>(min, max - 1)(engine_);
+    }
+    float value() { return range(0.0f, 1.0f); }
+    std::mt19937_64& engine() { return engine_; }
+
+private:
+    std::mt19937_64 engine_;
+};
+
+} // namespace engine

@@ -1,0 +1,43 @@
+#include "engine/data/object_template.h"
+
+#include "engine/data/scene_reader.h"
+#include "engine/scene/runtime.h"
+
+namespace engine {
+
+namespace {
+
+// Template names come from scene files; keep them to plain file names inside the folder.
+bool isPlainName(std::string_view name) {
+    if (name.empty() || name.front() == '.') {
+        return false;
+    }
+    return name.find_first_of("/\\") == std::string_view::npos;
+}
+
+} // namespace
+
+void installTemplateProvider(Runtime& runtime) {
+    Runtime* rt = &runtime;
+    runtime.assets().addKind("template", [rt](std::string_view name) -> std::unique_ptr<Asset> {
+        if (!isPlainName(name) || rt->config().assetsDir.empty()) {
+            return nullptr;
+        }
+        const auto file = rt->config().assetsDir / "templates" / (std::string(name) + ".json");
+        std::error_code ec;
+        if (!std::filesystem::exists(file, ec)) {
+            return nullptr;
+        }
+        std::vector<std::string> errors;
+        auto desc = readTemplateFile(file, rt->kinds(), rt->assets(), errors);
+        for (const std::string& e : errors) {
+            rt->log().error(e);
+        }
+        if (!desc) {
+            return nullptr;
+        }
+        return std::make_unique<ObjectTemplate>(std::move(desc), file);
+    });
+}
+
+} // namespace engine

@@ -1,0 +1,36 @@
+#pragma once
+// An object template: an object description, with children, that can be copied into a scene
+// at run time or placed by scene files ("template": "@template/Name").
+
+#include "engine/data/scene_desc.h"
+#include "engine/scene/field_types.h"
+
+#include <filesystem>
+#include <memory>
+
+namespace engine {
+
+class Runtime;
+
+class ObjectTemplate : public Asset {
+public:
+    ObjectTemplate(std::unique_ptr<SceneDesc> desc, std::filesystem::path file)
+        : desc_(std::move(desc)), file_(std::move(file)) {}
+    const SceneDesc& desc() const { return *desc_; }
+    const ObjectDesc& root() const { return desc_->roots.front(); }
+    const std::filesystem::path& file() const { return file_; }
+
+private:
+    std::unique_ptr<SceneDesc> desc_;
+    std::filesystem::path file_;
+};
+
+template <> struct AssetKindOf<ObjectTemplate> {
+    static constexpr const char* name = "template";
+};
+
+// Makes "@template/Name" read assets/templates/Name.json on first use; a template with problems
+// logs its lines and is missing.
+void installTemplateProvider(Runtime& runtime);
+
+} // namespace engine

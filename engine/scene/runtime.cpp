@@ -1,0 +1,845 @@
+#include "engine/scene/runtime.h"
+
+#include "engine/data/object_template.h"
+#include "engine/data/scene_builder.h"
+#include "engine/data/scene_reader.h"
+#include "engine/scene/kinds.h"
+#include "engine/store/settings_store.h"
+
+#include <algorithm>
+#include <cassert>
+
+namespace engine {
+
+namespace {
+
+constexpr int kPhysicsHook = 0;
+constexpr int kUpdateHook = 1;
+constexpr int kLateUpdateHook = 2;
+constexpr double kEpsilon = 1e-9;
+
+} // namespace
+
+// A scene load waiting for the end of the frame, or being built in the background.
+struct Runtime::LoadRequest {
+    std::string name;
+    int buildIndex = -1;
+    std::filesystem::path file;
+    bool background = false;
+    std::shared_ptr<SceneLoad> progress;
+    // Set once the file has been read; built slice by slice.
+    std::unique_ptr<SceneDesc> desc;
+    std::unique_ptr<Scene> scene;
+    std::unique_ptr<SceneBuilder> builder;
+    bool failed = false;
+};
+
+Runtime::Runtime(const KindRegistry& kinds, RuntimeConfig config)
+    : kinds_(kinds), config_(std::move(config)), routines_(clock_, log_), random_(config_.seed),
+      handles_(new HandleTable()), active_(std::make_unique<Scene>("", -1)),
+      persistent_(std::make_unique<Scene>("(survives loads)", -1)) {
+    active_->loaded_ = true;
+    persistent_->loaded_ = true;
+    trace_.setClock([this] { return clock_.time(); }, [this] { return clock_.frameCount(); });
+    log_.addListener([this](LogLevel level, std::string_view text) {
+        if (trace_.enabled()) {
+            trace_.write("log", {{"level", logLevelName(level)}, {"text", text}});
+        }
+    });
+    routines_.setOwnerDescriber([this](const HandleBase& owner) {
+        auto* c = static_cast<Component*>(owner.target());
+        return c != nullptr ? describe(*c) : std::string("a destroyed component");
+    });
+    installTemplateProvider(*this);
+    if (!config_.assetsDir.empty()) {
+        buildScenes_ = readBuildList(config_.assetsDir, log_);
+    }
+}
+
+Runtime::~Runtime() {
+    // Components may reach the runtime while they go; run their last callbacks while it stands.
+    destroyScene(*active_);
+    destroyScene(*persistent_);
+    load_.reset();
+    handles_->close();
+    handles_->releaseRef();
+}
+
+SettingsStore& Runtime::store() {
+    if (store_ == nullptr) {
+        throw std::logic_error("this runtime has no settings store; the platform sets one");
+    }
+    return *store_;
+}
+
+void Runtime::addSystem(RuntimeSystem* system) { systems_.push_back(system); }
+
+void Runtime::removeSystem(RuntimeSystem* system) { std::erase(systems_, system); }
+
+// [SECTION] Frames
+
+void Runtime::runFrame(double realStep) {
+    const int steps = clock_.beginFrame(realStep);
+    runStarts();
+    runPhysicsSteps(steps);
+    for (RuntimeSystem* s : systems_) {
+        s->processInput();
+    }
+    runStarts();
+    runHook(kUpdateHook);
+    runScheduledCalls();
+    routines_.resumeDue();
+    runHook(kLateUpdateHook);
+    for (RuntimeSystem* s : systems_) {
+        s->render();
+    }
+    endOfFrame();
+}
+
+void Runtime::runStarts() {
+    // Components enabled by a start step start in the same pass.
+    for (size_t i = 0; i < pendingStart_.size(); ++i) {
+        Component* c = pendingStart_[i];
+        c->startPending_ = false;
+        if (c->started_ || !c->enabledCalled_) {
+            continue;
+        }
+        c->started_ = true;
+        guarded(*c, "start", [c] { c->onStart(); });
+        if (c->enabledCalled_) {
+            addToLists(*c);
+        }
+    }
+    pendingStart_.clear();
+}
+
+void Runtime::runPhysicsSteps(int steps) {
+    for (int i = 0; i < steps; ++i) {
+        clock_.beginPhysicsStep();
+        runHook(kPhysicsHook);
+        for (RuntimeSystem* s : systems_) {
+            s->physicsStep();
+        }
+        clock_.endPhysicsStep();
+    }
+}
+
+void Runtime::runHook(int hook) {
+    compactList(hook);
+    static constexpr const char* kNames[] = {"physics step", "update", "late update"};
+    auto& list = lists_[hook];
+    // Components added during the pass have their first call next frame.
+    const size_t count = list.size();
+    for (size_t i = 0; i < count; ++i) {
+        Component* c = list[i];
+        if (c == nullptr) {
+            continue;
+        }
+        try {
+            switch (hook) {
+            case kPhysicsHook:
+                c->onPhysicsStep();
+                break;
+            case kUpdateHook:
+                c->onUpdate();
+                break;
+            default:
+                c->onLateUpdate();
+                break;
+            }
+        } catch (const std::exception& e) {
+            logCallbackError(*c, kNames[hook], e.what());
+        }
+    }
+}
+
+void Runtime::compactList(int hook) {
+    if (!listDirty_[hook]) {
+        return;
+    }
+    auto& list = lists_[hook];
+    size_t out = 0;
+    for (Component* c : list) {
+        if (c != nullptr) {
+            c->listIndex_[hook] = static_cast<int32_t>(out);
+            list[out++] = c;
+        }
+    }
+    list.resize(out);
+    listDirty_[hook] = false;
+}
+
+void Runtime::addToLists(Component& c) {
+    for (int hook = 0; hook < 3; ++hook) {
+        if ((c.callbacks_ & (1U << hook)) != 0 && c.listIndex_[hook] < 0) {
+            c.listIndex_[hook] = static_cast<int32_t>(lists_[hook].size());
+            lists_[hook].push_back(&c);
+        }
+    }
+}
+
+void Runtime::removeFromLists(Component& c) {
+    for (int hook = 0; hook < 3; ++hook) {
+        if (c.listIndex_[hook] >= 0) {
+            lists_[hook][static_cast<size_t>(c.listIndex_[hook])] = nullptr;
+            c.listIndex_[hook] = -1;
+            listDirty_[hook] = true;
+        }
+    }
+}
+
+void Runtime::runScheduledCalls() {
+    // Calls scheduled while this runs are appended and wait for their own time.
+    const size_t count = scheduled_.size();
+    bool anyDone = false;
+    for (size_t i = 0; i < count; ++i) {
+        ScheduledCall& call = scheduled_[i];
+        if (call.operation == nullptr) {
+            anyDone = true;
+            continue;
+        }
+        Component* c = call.owner.get();
+        if (c == nullptr) {
+            call.operation = nullptr;
+            anyDone = true;
+            continue;
+        }
+        if (clock_.frameCount() <= call.frame || clock_.time() + kEpsilon < call.dueAt) {
+            continue;
+        }
+        const OperationDesc* op = call.operation;
+        if (call.interval >= 0.0) {
+            call.dueAt += std::max(call.interval, 1e-6);
+        } else {
+            call.operation = nullptr;
+            anyDone = true;
+        }
+        invoke(*c, *op, {});
+    }
+    if (anyDone) {
+        std::erase_if(scheduled_, [](const ScheduledCall& s) { return s.operation == nullptr; });
+    }
+}
+
+void Runtime::endOfFrame() {
+    if (!pendingDestroy_.empty()) {
+        // Destroying may request more destruction; those wait for their own due time.
+        std::vector<PendingDestroy> due;
+        std::erase_if(pendingDestroy_, [&](PendingDestroy& p) {
+            if (!p.object && !p.component) {
+                return true;
+            }
+            if (clock_.time() + kEpsilon >= p.dueAt) {
+                due.push_back(std::move(p));
+                return true;
+            }
+            return false;
+        });
+        for (auto& p : due) {
+            if (SceneObject* o = p.object.get()) {
+                destroyNow(*o);
+            } else if (Component* c = p.component.get()) {
+                destroyComponentNow(*c);
+            }
+        }
+    }
+    if (load_) {
+        advanceLoad();
+    }
+    for (auto& observer : frameObservers_) {
+        observer();
+    }
+}
+
+// [SECTION] Objects
+
+SceneObject& Runtime::createObject(std::string name, SceneObject* parent) {
+    Scene& scene = parent != nullptr ? *parent->scene() : *active_;
+    SceneObject& o = createObjectIn(scene, std::move(name), parent, "");
+    refreshActive(o);
+    return o;
+}
+
+SceneObject& Runtime::createObjectIn(Scene& scene, std::string name, SceneObject* parent,
+                                     std::string id) {
+    auto owned = std::unique_ptr<SceneObject>(new SceneObject(*this, handles_, std::move(name)));
+    SceneObject& o = *owned;
+    o.slot_ = handles_->allocate(&o);
+    o.scene_ = &scene;
+    objects_.push_back(std::move(owned));
+    if (parent != nullptr) {
+        o.parent_ = parent;
+        parent->children_.push_back(&o);
+    } else {
+        scene.roots_.push_back(&o);
+    }
+    if (!id.empty()) {
+        registerId(o, std::move(id));
+    }
+    return o;
+}
+
+void Runtime::registerId(SceneObject& object, std::string id) {
+    object.id_ = id;
+    object.scene_->ids_[std::move(id)] = &object;
+}
+
+void Runtime::setActive(SceneObject& object, bool active) {
+    if (object.activeSelf_ == active) {
+        return;
+    }
+    object.activeSelf_ = active;
+    refreshActive(object);
+}
+
+void Runtime::refreshActive(SceneObject& o) {
+    const bool parentActive = o.parent_ != nullptr ? o.parent_->activeInHierarchy_
+                                                   : o.scene_->loaded_;
+    const bool should = o.activeSelf_ && parentActive;
+    if (should == o.activeInHierarchy_) {
+        return;
+    }
+    o.activeInHierarchy_ = should;
+    if (should) {
+        // Creation may add components; index, since the list can grow.
+        for (size_t i = 0; i < o.components_.size() && o.activeInHierarchy_; ++i) {
+            Component& c = *o.components_[i];
+            createComponent(c);
+            if (c.enabled_ && o.activeInHierarchy_) {
+                enableComponent(c);
+            }
+        }
+    } else {
+        for (size_t i = 0; i < o.components_.size(); ++i) {
+            disableComponent(*o.components_[i]);
+        }
+        for (size_t i = 0; i < o.components_.size(); ++i) {
+            routines_.stopOwnedBy(o.components_[i]->ref());
+        }
+    }
+    // Children may be re-parented by a callback; walk a copy.
+    const std::vector<SceneObject*> children = o.children_;
+    for (SceneObject* child : children) {
+        if (child->parent_ == &o) {
+            refreshActive(*child);
+        }
+    }
+}
+
+void Runtime::createComponent(Component& c) {
+    if (c.created_) {
+        return;
+    }
+    c.created_ = true;
+    guarded(c, "create", [&c] { c.onCreate(); });
+}
+
+void Runtime::enableComponent(Component& c) {
+    if (c.enabledCalled_) {
+        return;
+    }
+    c.enabledCalled_ = true;
+    guarded(c, "enable", [&c] { c.onEnable(); });
+    if (!c.enabledCalled_) {
+        return;
+    }
+    if (c.started_) {
+        addToLists(c);
+    } else if (!c.startPending_) {
+        c.startPending_ = true;
+        pendingStart_.push_back(&c);
+    }
+}
+
+void Runtime::disableComponent(Component& c) {
+    if (!c.enabledCalled_) {
+        return;
+    }
+    c.enabledCalled_ = false;
+    removeFromLists(c);
+    guarded(c, "disable", [&c] { c.onDisable(); });
+}
+
+void Runtime::setComponentEnabled(Component& c, bool enabled) {
+    if (c.enabled_ == enabled) {
+        return;
+    }
+    c.enabled_ = enabled;
+    if (!c.object_->activeInHierarchy_) {
+        return;
+    }
+    if (enabled) {
+        enableComponent(c);
+    } else {
+        disableComponent(c);
+    }
+}
+
+Component& Runtime::attach(SceneObject& object, std::unique_ptr<Component> component,
+                           uint32_t callbacks) {
+    Component& c = *component;
+    c.object_ = &object;
+    c.runtime_ = this;
+    c.table_ = handles_;
+    c.slot_ = handles_->allocate(&c);
+    c.kind_ = kinds_.find(std::type_index(typeid(c)));
+    c.callbacks_ = c.kind_ != nullptr ? c.kind_->callbacks : callbacks;
+    object.components_.push_back(std::move(component));
+    if (object.activeInHierarchy_) {
+        createComponent(c);
+        if (c.enabled_ && object.activeInHierarchy_) {
+            enableComponent(c);
+        }
+    }
+    return c;
+}
+
+void Runtime::setParent(SceneObject& object, SceneObject* parent, bool keepWorld) {
+    assert(parent != &object && "an object cannot be its own parent");
+    if (object.parent_ == parent) {
+        return;
+    }
+    const glm::vec3 position = object.transform_.position();
+    const glm::quat rotation = object.transform_.rotation();
+    removeFromParentOrRoots(object);
+    object.parent_ = parent;
+    if (parent != nullptr) {
+        parent->children_.push_back(&object);
+        object.scene_ = parent->scene_;
+    } else {
+        object.scene_->roots_.push_back(&object);
+    }
+    object.transform_.markWorldDirty();
+    if (keepWorld) {
+        object.transform_.setPositionAndRotation(position, rotation);
+    }
+    refreshActive(object);
+}
+
+void Runtime::removeFromParentOrRoots(SceneObject& object) {
+    auto& siblings = object.parent_ != nullptr ? object.parent_->children_ : object.scene_->roots_;
+    std::erase(siblings, &object);
+}
+
+void Runtime::markSurvivesLoads(SceneObject& object) {
+    if (object.parent_ != nullptr) {
+        setParent(object, nullptr, true);
+    }
+    if (object.scene_ == persistent_.get()) {
+        return;
+    }
+    std::erase(object.scene_->roots_, &object);
+    persistent_->roots_.push_back(&object);
+    // Ids stay findable: the persistent scene keeps them.
+    std::vector<SceneObject*> stack{&object};
+    while (!stack.empty()) {
+        SceneObject* o = stack.back();
+        stack.pop_back();
+        if (!o->id_.empty()) {
+            o->scene_->ids_.erase(o->id_);
+            persistent_->ids_[o->id_] = o;
+        }
+        o->scene_ = persistent_.get();
+        stack.insert(stack.end(), o->children_.begin(), o->children_.end());
+    }
+}
+
+void Runtime::destroy(SceneObject& object, float delay) {
+    pendingDestroy_.push_back({object.ref(), Ref<Component>(), clock_.time() + std::max(0.0f, delay)});
+}
+
+void Runtime::destroy(Component& component) {
+    pendingDestroy_.push_back({Ref<SceneObject>(), component.ref(), clock_.time()});
+}
+
+void Runtime::destroyComponentNow(Component& component) {
+    SceneObject& o = *component.object_;
+    auto it = std::find_if(o.components_.begin(), o.components_.end(),
+                           [&](const auto& c) { return c.get() == &component; });
+    if (it == o.components_.end()) {
+        return;
+    }
+    disableComponent(component);
+    routines_.stopOwnedBy(component.ref());
+    if (component.created_) {
+        guarded(component, "destroy", [&component] { component.onDestroy(); });
+    }
+    if (component.startPending_) {
+        std::erase(pendingStart_, &component);
+    }
+    handles_->release(component.slot_);
+    o.components_.erase(it);
+}
+
+void Runtime::destroyNow(SceneObject& object) {
+    if (object.destroyRequested_) {
+        return;
+    }
+    object.destroyRequested_ = true;
+    // Leave the hierarchy first, so disable callbacks see the object as inactive.
+    if (object.activeInHierarchy_) {
+        object.activeSelf_ = false;
+        refreshActive(object);
+    }
+    std::vector<SceneObject*> all;
+    std::vector<SceneObject*> stack{&object};
+    while (!stack.empty()) {
+        SceneObject* o = stack.back();
+        stack.pop_back();
+        o->destroyRequested_ = true;
+        all.push_back(o);
+        stack.insert(stack.end(), o->children_.begin(), o->children_.end());
+    }
+    for (SceneObject* o : all) {
+        for (size_t i = 0; i < o->components_.size(); ++i) {
+            Component& c = *o->components_[i];
+            routines_.stopOwnedBy(c.ref());
+            if (c.created_) {
+                guarded(c, "destroy", [&c] { c.onDestroy(); });
+            }
+        }
+    }
+    removeFromParentOrRoots(object);
+    object.parent_ = nullptr;
+    for (SceneObject* o : all) {
+        releaseObject(*o);
+    }
+}
+
+void Runtime::releaseObject(SceneObject& o) {
+    for (auto& c : o.components_) {
+        removeFromLists(*c);
+        if (c->startPending_) {
+            std::erase(pendingStart_, c.get());
+        }
+        handles_->release(c->slot_);
+    }
+    if (!o.id_.empty()) {
+        auto it = o.scene_->ids_.find(o.id_);
+        if (it != o.scene_->ids_.end() && it->second == &o) {
+            o.scene_->ids_.erase(it);
+        }
+    }
+    handles_->release(o.slot_);
+    auto it = std::find_if(objects_.begin(), objects_.end(),
+                           [&](const auto& p) { return p.get() == &o; });
+    if (it != objects_.end()) {
+        std::swap(*it, objects_.back());
+        objects_.pop_back();
+    }
+}
+
+SceneObject* Runtime::findById(std::string_view id) const {
+    if (SceneObject* o = active_->findById(id)) {
+        return o;
+    }
+    return persistent_->findById(id);
+}
+
+void Runtime::forEachObject(const std::function<void(SceneObject&)>& fn) const {
+    for (const auto& o : objects_) {
+        fn(*o);
+    }
+}
+
+std::string Runtime::describe(const Component& c) const {
+    return std::string(c.kindName()) + " on '" + c.object_->path() + "'";
+}
+
+void Runtime::logCallbackError(const Component& c, const char* hook, const char* what) {
+    log_.error(describe(c) + ": " + hook + ": " + what);
+}
+
+void Runtime::invoke(Component& c, const OperationDesc& op, std::span<const Value> args) {
+    guarded(c, op.name, [&] { op.invoke(c, args); });
+}
+
+// [SECTION] Copies
+
+namespace {
+
+class CopyMap : public RemapContext {
+public:
+    std::unordered_map<const SceneObject*, SceneObject*> objects;
+    std::unordered_map<const Component*, Component*> components;
+    SceneObject* map(SceneObject* o) const override {
+        auto it = objects.find(o);
+        return it != objects.end() ? it->second : o;
+    }
+    Component* map(Component* c) const override {
+        auto it = components.find(c);
+        return it != components.end() ? it->second : c;
+    }
+};
+
+void pairUp(const SceneObject& from, SceneObject& to, CopyMap& map) {
+    map.objects[&from] = &to;
+    for (size_t i = 0; i < from.children().size(); ++i) {
+        pairUp(*from.children()[i], *to.children()[i], map);
+    }
+}
+
+} // namespace
+
+SceneObject& Runtime::cloneHierarchy(const SceneObject& original, SceneObject* parent) {
+    Scene& scene = parent != nullptr ? *parent->scene_ : *active_;
+    SceneObject& copy = createObjectIn(scene, original.name_, parent, "");
+    copy.tag_ = original.tag_;
+    copy.layer_ = original.layer_;
+    copy.activeSelf_ = original.activeSelf_;
+    copy.transform_.setLocal(original.transform_.localPosition(),
+                             original.transform_.localRotation());
+    copy.transform_.setLocalScale(original.transform_.localScale());
+    for (SceneObject* child : original.children_) {
+        cloneHierarchy(*child, &copy);
+    }
+    return copy;
+}
+
+SceneObject& Runtime::instantiate(const SceneObject& original, glm::vec3 position,
+                                  glm::quat rotation, SceneObject* parent) {
+    SceneObject& copy = cloneHierarchy(original, parent);
+    // Nothing of the copy may run before every field is in place.
+    const bool active = copy.activeSelf_;
+    copy.activeSelf_ = false;
+    CopyMap map;
+    pairUp(original, copy, map);
+    std::vector<std::pair<const Component*, Component*>> made;
+    for (const auto& [from, to] : map.objects) {
+        for (const auto& c : from->components_) {
+            if (c->kind_ == nullptr || !c->kind_->make) {
+                log_.warning(describe(*c) + ": not copied: its kind is not described to the "
+                                            "kinds registry");
+                continue;
+            }
+            Component& fresh = attach(*to, c->kind_->make(), c->callbacks_);
+            fresh.enabled_ = c->enabled_;
+            map.components[c.get()] = &fresh;
+            made.emplace_back(c.get(), &fresh);
+        }
+    }
+    for (const auto& [from, to] : made) {
+        for (const FieldDesc& f : from->kind_->fields) {
+            f.copy(*from, *to, map);
+        }
+    }
+    copy.transform_.setPositionAndRotation(position, rotation);
+    copy.activeSelf_ = active;
+    refreshActive(copy);
+    return copy;
+}
+
+SceneObject& Runtime::instantiate(const ObjectTemplate& tmpl, glm::vec3 position,
+                                  glm::quat rotation, SceneObject* parent) {
+    Scene& scene = parent != nullptr ? *parent->scene_ : *active_;
+    SceneBuilder builder(*this, scene, tmpl.desc(), /*registerIds=*/false);
+    builder.buildAll(parent);
+    SceneObject& root = *builder.roots().front();
+    root.transform_.setPositionAndRotation(position, rotation);
+    builder.activate();
+    return root;
+}
+
+// [SECTION] Scheduled calls
+
+void Runtime::schedule(Component& c, std::string_view operation, float delay, float interval) {
+    const OperationDesc* op = c.kind_ != nullptr ? c.kind_->operation(operation) : nullptr;
+    if (op == nullptr) {
+        log_.error(describe(c) + ": cannot schedule '" + std::string(operation) +
+                   "': the kind has no such operation");
+        return;
+    }
+    if (!op->args.empty()) {
+        log_.error(describe(c) + ": cannot schedule '" + std::string(operation) +
+                   "': it takes arguments");
+        return;
+    }
+    scheduled_.push_back({c.ref(), op, clock_.time() + std::max(0.0f, delay),
+                          interval < 0.0f ? -1.0 : static_cast<double>(interval),
+                          clock_.frameCount()});
+}
+
+void Runtime::cancelScheduled(const Component& c, std::string_view operation) {
+    for (ScheduledCall& s : scheduled_) {
+        if (s.operation != nullptr && s.owner.get() == &c &&
+            (operation.empty() || operation == s.operation->name)) {
+            s.operation = nullptr;
+        }
+    }
+}
+
+bool Runtime::isScheduled(const Component& c, std::string_view operation) const {
+    return std::any_of(scheduled_.begin(), scheduled_.end(), [&](const ScheduledCall& s) {
+        return s.operation != nullptr && s.owner.get() == &c &&
+               (operation.empty() || operation == s.operation->name);
+    });
+}
+
+// [SECTION] Scenes
+
+std::filesystem::path Runtime::sceneFile(std::string_view name) const {
+    return config_.assetsDir / "scenes" / (std::string(name) + ".json");
+}
+
+std::unique_ptr<Runtime::LoadRequest> Runtime::makeRequest(int buildIndex, bool background) {
+    auto request = std::make_unique<LoadRequest>();
+    request->buildIndex = buildIndex;
+    request->name = buildScenes_[static_cast<size_t>(buildIndex)];
+    request->file = sceneFile(request->name);
+    request->background = background;
+    request->progress = std::make_shared<SceneLoad>();
+    request->progress->name_ = request->name;
+    return request;
+}
+
+void Runtime::loadScene(std::string_view name) {
+    auto it = std::find(buildScenes_.begin(), buildScenes_.end(), name);
+    if (it == buildScenes_.end()) {
+        if (auto file = fileScenes_.find(name); file != fileScenes_.end()) {
+            loadSceneFile(file->second);
+            return;
+        }
+        log_.error("scene \"" + std::string(name) +
+                   "\" is not in the build's scene list; staying in \"" + active_->name() + "\"");
+        return;
+    }
+    loadScene(static_cast<int>(it - buildScenes_.begin()));
+}
+
+void Runtime::loadScene(int buildIndex) {
+    if (buildIndex < 0 || buildIndex >= static_cast<int>(buildScenes_.size())) {
+        log_.error("no scene at build position " + std::to_string(buildIndex) +
+                   "; staying in \"" + active_->name() + "\"");
+        return;
+    }
+    requestLoad(makeRequest(buildIndex, false));
+}
+
+std::shared_ptr<SceneLoad> Runtime::loadSceneAsync(std::string_view name) {
+    auto it = std::find(buildScenes_.begin(), buildScenes_.end(), name);
+    if (it == buildScenes_.end()) {
+        if (auto file = fileScenes_.find(name); file != fileScenes_.end()) {
+            loadSceneFile(file->second);
+            load_->background = true;
+            return load_->progress;
+        }
+        log_.error("scene \"" + std::string(name) +
+                   "\" is not in the build's scene list; staying in \"" + active_->name() + "\"");
+        auto failed = std::make_shared<SceneLoad>();
+        failed->name_ = name;
+        failed->cancelled_ = true;
+        return failed;
+    }
+    return loadSceneAsync(static_cast<int>(it - buildScenes_.begin()));
+}
+
+std::shared_ptr<SceneLoad> Runtime::loadSceneAsync(int buildIndex) {
+    if (buildIndex < 0 || buildIndex >= static_cast<int>(buildScenes_.size())) {
+        log_.error("no scene at build position " + std::to_string(buildIndex) +
+                   "; staying in \"" + active_->name() + "\"");
+        auto failed = std::make_shared<SceneLoad>();
+        failed->cancelled_ = true;
+        return failed;
+    }
+    auto request = makeRequest(buildIndex, true);
+    auto progress = request->progress;
+    requestLoad(std::move(request));
+    return progress;
+}
+
+void Runtime::loadSceneFile(const std::filesystem::path& file) {
+    fileScenes_[file.stem().string()] = file;
+    auto request = std::make_unique<LoadRequest>();
+    request->name = file.stem().string();
+    request->file = file;
+    request->progress = std::make_shared<SceneLoad>();
+    request->progress->name_ = request->name;
+    requestLoad(std::move(request));
+}
+
+void Runtime::requestLoad(std::unique_ptr<LoadRequest> request) {
+    if (load_) {
+        load_->progress->cancelled_ = true;
+        if (load_->scene) {
+            destroyScene(*load_->scene);
+        }
+    }
+    load_ = std::move(request);
+}
+
+bool Runtime::advanceLoad() {
+    LoadRequest& r = *load_;
+    if (!r.desc) {
+        std::vector<std::string> errors;
+        r.desc = readSceneFile(r.file, r.name, kinds_, assets_, errors);
+        if (!errors.empty()) {
+            for (const std::string& e : errors) {
+                log_.error(e);
+            }
+            log_.error("scene \"" + r.name + "\" has errors and was not loaded; staying in \"" +
+                       active_->name() + "\"");
+            r.progress->cancelled_ = true;
+            load_.reset();
+            return false;
+        }
+        r.scene = std::make_unique<Scene>(r.name, r.buildIndex);
+        r.builder = std::make_unique<SceneBuilder>(*this, *r.scene, *r.desc, true);
+    }
+    if (r.background) {
+        r.builder->buildSlice(static_cast<size_t>(std::max(1, config_.loadSliceObjects)));
+        r.progress->progress_ = r.builder->progress();
+        if (!r.builder->finished()) {
+            return false;
+        }
+    } else {
+        r.builder->buildAll(nullptr);
+    }
+    std::unique_ptr<LoadRequest> finished = std::move(load_);
+    swapScenes(std::move(finished->scene));
+    finished->progress->progress_ = 1.0f;
+    finished->progress->done_ = true;
+    return true;
+}
+
+void Runtime::destroyScene(Scene& scene) {
+    const std::vector<SceneObject*> roots = scene.roots_;
+    for (SceneObject* root : roots) {
+        destroyNow(*root);
+    }
+}
+
+void Runtime::swapScenes(std::unique_ptr<Scene> incoming) {
+    destroyScene(*active_);
+    std::erase_if(pendingDestroy_,
+                  [](const PendingDestroy& p) { return !p.object && !p.component; });
+    active_ = std::move(incoming);
+    if (store_ != nullptr) {
+        store_->checkpoint();
+    }
+    for (RuntimeSystem* s : systems_) {
+        s->sceneSwapped();
+    }
+    trace_.write("scene", {{"name", active_->name()}});
+    active_->loaded_ = true;
+    const std::vector<SceneObject*> roots = active_->roots_;
+    for (SceneObject* root : roots) {
+        refreshActive(*root);
+    }
+}
+
+bool Runtime::loadSceneNow(std::string_view name) {
+    auto it = std::find(buildScenes_.begin(), buildScenes_.end(), name);
+    if (it == buildScenes_.end()) {
+        log_.error("scene \"" + std::string(name) + "\" is not in the build's scene list");
+        return false;
+    }
+    loadScene(static_cast<int>(it - buildScenes_.begin()));
+    return advanceLoad();
+}
+
+bool Runtime::loadSceneFileNow(const std::filesystem::path& file) {
+    loadSceneFile(file);
+    return advanceLoad();
+}
+
+} // namespace engine

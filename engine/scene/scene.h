@@ -1,0 +1,38 @@
+#pragma once
+// A scene: the objects loaded from one scene file (or made at run time in it). The runtime keeps
+// the active scene, the scene of objects that survive loads, and a scene being built in the
+// background.
+
+#include <filesystem>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace engine {
+
+class SceneObject;
+
+class Scene {
+public:
+    Scene(std::string name, int buildIndex) : name_(std::move(name)), buildIndex_(buildIndex) {}
+    Scene(const Scene&) = delete;
+    Scene& operator=(const Scene&) = delete;
+
+    const std::string& name() const { return name_; }
+    // Position in the build's scene list; -1 for a scene run from a file outside it.
+    int buildIndex() const { return buildIndex_; }
+    // Objects of a scene that is not loaded are never active.
+    bool loaded() const { return loaded_; }
+    const std::vector<SceneObject*>& roots() const { return roots_; }
+    SceneObject* findById(std::string_view id) const;
+
+private:
+    friend class Runtime;
+    std::string name_;
+    int buildIndex_;
+    bool loaded_ = false;
+    std::vector<SceneObject*> roots_;
+    std::unordered_map<std::string, SceneObject*> ids_;
+};
+
+} // namespace engine

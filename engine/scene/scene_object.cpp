@@ -1,0 +1,47 @@
+#include "engine/scene/scene_object.h"
+
+#include "engine/scene/kinds.h"
+#include "engine/scene/runtime.h"
+
+#include <cassert>
+
+namespace engine {
+
+SceneObject::SceneObject(Runtime& runtime, HandleTable* table, std::string name)
+    : runtime_(&runtime), table_(table), name_(std::move(name)), transform_(*this) {}
+
+SceneObject::~SceneObject() = default;
+
+void SceneObject::setLayer(int layer) {
+    assert(layer >= 0 && layer < 32 && "layers are 0..31");
+    layer_ = layer;
+}
+
+void SceneObject::setActive(bool active) { runtime_->setActive(*this, active); }
+
+SceneObject* SceneObject::child(int index) const {
+    if (index < 0 || index >= static_cast<int>(children_.size())) {
+        throw SceneDataError("'" + path() + "' has no child " + std::to_string(index) + " (it has " +
+                             std::to_string(children_.size()) + ")");
+    }
+    return children_[static_cast<size_t>(index)];
+}
+
+void SceneObject::setParent(SceneObject* parent, bool keepWorld) {
+    runtime_->setParent(*this, parent, keepWorld);
+}
+
+std::string SceneObject::path() const {
+    return parent_ != nullptr ? parent_->path() + "/" + name_ : name_;
+}
+
+Component& SceneObject::add(const KindDesc& kind) {
+    assert(kind.make && "abstract kinds cannot be added");
+    return attach(kind.make(), kind.callbacks);
+}
+
+Component& SceneObject::attach(std::unique_ptr<Component> component, uint32_t callbacks) {
+    return runtime_->attach(*this, std::move(component), callbacks);
+}
+
+} // namespace engine

@@ -1,0 +1,158 @@
+#pragma once
+// A scene object: name, tag, layer, active flag, transform, components and children. Objects are
+// made, parented, activated and destroyed through their runtime; everything else holds handles.
+
+#include "engine/scene/handle.h"
+#include "engine/scene/transform.h"
+
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace engine {
+
+class Component;
+class KindDesc;
+class Runtime;
+class Scene;
+
+class SceneObject {
+public:
+    SceneObject(const SceneObject&) = delete;
+    SceneObject& operator=(const SceneObject&) = delete;
+    ~SceneObject();
+
+    Runtime& runtime() const { return *runtime_; }
+    Ref<SceneObject> ref() const { return {table_, slot_}; }
+
+    const std::string& name() const { return name_; }
+    void setName(std::string name) { name_ = std::move(name); }
+    const std::string& tag() const { return tag_; }
+    void setTag(std::string tag) { tag_ = std::move(tag); }
+    bool compareTag(std::string_view tag) const { return tag_ == tag; }
+    int layer() const { return layer_; }
+    void setLayer(int layer);
+    // The id the scene file gave this object ("" for objects made at run time).
+    const std::string& id() const { return id_; }
+
+    bool activeSelf() const { return activeSelf_; }
+    bool activeInHierarchy() const { return activeInHierarchy_; }
+    // Runs creation and enabling (or disabling) of the components concerned at once.
+    void setActive(bool active);
+
+    Transform& transform() { return transform_; }
+    const Transform& transform() const { return transform_; }
+    SceneObject* parent() const { return parent_; }
+    std::span<SceneObject* const> children() const { return children_; }
+    SceneObject* child(int index) const;
+    // Re-parents, keeping the world position and rotation when asked to.
+    void setParent(SceneObject* parent, bool keepWorld = true);
+    Scene* scene() const { return scene_; }
+    bool destroyRequested() const { return destroyRequested_; }
+
+    // "Root/Child/Leaf", for messages.
+    std::string path() const;
+
+    // Components.
+    std::span<const std::unique_ptr<Component>> components() const { return components_; }
+    template <class T> T* get() const;
+    template <class T> Ref<T> getRef() const;
+    template <class T> void getAll(std::vector<T*>& out) const;
+    // Depth first from this object; inactive objects only when asked.
+    template <class T> T* getInChildren(bool includeInactive = false) const;
+    template <class T> void getAllInChildren(std::vector<T*>& out, bool includeInactive = false) const;
+    template <class T> T* getInParent() const;
+    template <class T, class... Args> T& add(Args&&... args);
+    Component& add(const KindDesc& kind);
+
+private:
+    friend class Runtime;
+    SceneObject(Runtime& runtime, HandleTable* table, std::string name);
+    Component& attach(std::unique_ptr<Component> component, uint32_t callbacks);
+
+    Runtime* runtime_;
+    HandleTable* table_;
+    uint32_t slot_ = 0;
+    std::string name_;
+    std::string tag_ = "Untagged";
+    std::string id_;
+    int layer_ = 0;
+    bool activeSelf_ = true;
+    bool activeInHierarchy_ = false;
+    bool destroyRequested_ = false;
+    Transform transform_;
+    SceneObject* parent_ = nullptr;
+    std::vector<SceneObject*> children_;
+    std::vector<std::unique_ptr<Component>> components_;
+    Scene* scene_ = nullptr;
+};
+
+} // namespace engine
+
+#include "engine/scene/component.h"
+
+namespace engine {
+
+template <class T> T* SceneObject::get() const {
+    for (const auto& c : components_) {
+        if (auto* t = dynamic_cast<T*>(c.get())) {
+            return t;
+        }
+    }
+    return nullptr;
+}
+
+template <class T> Ref<T> SceneObject::getRef() const {
+    T* t = get<T>();
+    return t != nullptr ? refTo(*t) : Ref<T>();
+}
+
+template <class T> void SceneObject::getAll(std::vector<T*>& out) const {
+    for (const auto& c : components_) {
+        if (auto* t = dynamic_cast<T*>(c.get())) {
+            out.push_back(t);
+        }
+    }
+}
+
+template <class T> T* SceneObject::getInChildren(bool includeInactive) const {
+    if (!includeInactive && !activeInHierarchy_) {
+        return nullptr;
+    }
+    if (T* t = get<T>()) {
+        return t;
+    }
+    for (SceneObject* c : children_) {
+        if (T* t = c->getInChildren<T>(includeInactive)) {
+            return t;
+        }
+    }
+    return nullptr;
+}
+
+template <class T>
+void SceneObject::getAllInChildren(std::vector<T*>& out, bool includeInactive) const {
+    if (!includeInactive && !activeInHierarchy_) {
+        return;
+    }
+    getAll(out);
+    for (SceneObject* c : children_) {
+        c->getAllInChildren(out, includeInactive);
+    }
+}
+
+template <class T> T* SceneObject::getInParent() const {
+    for (const SceneObject* o = this; o != nullptr; o = o->parent_) {
+        if (T* t = o->get<T>()) {
+            return t;
+        }
+    }
+    return nullptr;
+}
+
+template <class T, class... Args> T& SceneObject::add(Args&&... args) {
+    return static_cast<T&>(attach(std::make_unique<T>(std::forward<Args>(args)...), callbackMaskOf<T>()));
+}
+
+} // namespace engine

@@ -1,0 +1,203 @@
+#include "engine/scene/transform.h"
+
+#include "engine/scene/scene_object.h"
+
+#include <cmath>
+
+namespace engine {
+
+namespace {
+
+float wrapNear(float angle, float hint) {
+    return angle + 360.0f * std::round((hint - angle) / 360.0f);
+}
+
+} // namespace
+
+glm::quat quatFromEuler(glm::vec3 degrees) {
+    const glm::vec3 r = glm::radians(degrees);
+    return glm::angleAxis(r.y, glm::vec3(0, 1, 0)) * glm::angleAxis(r.x, glm::vec3(1, 0, 0)) *
+           glm::angleAxis(r.z, glm::vec3(0, 0, 1));
+}
+
+glm::vec3 eulerFromQuat(glm::quat q, glm::vec3 hint) {
+    const glm::vec3 f = q * glm::vec3(0, 0, 1);
+    const glm::vec3 r = q * glm::vec3(1, 0, 0);
+    const glm::vec3 u = q * glm::vec3(0, 1, 0);
+    const float pitch = std::asin(glm::clamp(-f.y, -1.0f, 1.0f));
+    float yaw = 0.0f;
+    float roll = 0.0f;
+    if (std::sqrt(f.x * f.x + f.z * f.z) > 1e-6f) {
+        yaw = std::atan2(f.x, f.z);
+        roll = std::atan2(r.y, u.y);
+    } else {
+        // Looking straight up or down: yaw and roll turn about the same axis; put it all in yaw.
+        yaw = std::atan2(-r.z, r.x);
+    }
+    const glm::vec3 deg = glm::degrees(glm::vec3(pitch, yaw, roll));
+    return {deg.x, wrapNear(deg.y, hint.y), wrapNear(deg.z, hint.z)};
+}
+
+void Transform::setLocalPosition(glm::vec3 p) {
+    localPosition_ = p;
+    markWorldDirty();
+}
+
+void Transform::setLocalRotation(glm::quat q) {
+    localRotation_ = glm::normalize(q);
+    markWorldDirty();
+}
+
+void Transform::setLocalScale(glm::vec3 s) {
+    localScale_ = s;
+    markWorldDirty();
+}
+
+void Transform::setLocal(glm::vec3 position, glm::quat rotation) {
+    localPosition_ = position;
+    localRotation_ = glm::normalize(rotation);
+    markWorldDirty();
+}
+
+void Transform::markWorldDirty() {
+    if (worldDirty_) {
+        // Everything below is dirty already: a dirty node never has a clean descendant.
+        return;
+    }
+    worldDirty_ = true;
+    for (SceneObject* child : owner_->children()) {
+        child->transform().markWorldDirty();
+    }
+}
+
+void Transform::updateWorld() const {
+    const glm::mat4 local = glm::translate(glm::mat4(1.0f), localPosition_) *
+                            glm::mat4_cast(localRotation_) *
+                            glm::scale(glm::mat4(1.0f), localScale_);
+    if (const Transform* p = parent()) {
+        world_ = p->localToWorld() * local;
+        worldRotation_ = glm::normalize(p->rotation() * localRotation_);
+    } else {
+        world_ = local;
+        worldRotation_ = localRotation_;
+    }
+    worldDirty_ = false;
+}
+
+const glm::mat4& Transform::localToWorld() const {
+    if (worldDirty_) {
+        updateWorld();
+    }
+    return world_;
+}
+
+glm::vec3 Transform::position() const { return glm::vec3(localToWorld()[3]); }
+
+glm::quat Transform::rotation() const {
+    if (worldDirty_) {
+        updateWorld();
+    }
+    return worldRotation_;
+}
+
+void Transform::setPosition(glm::vec3 world) {
+    if (const Transform* p = parent()) {
+        setLocalPosition(p->inverseTransformPoint(world));
+    } else {
+        setLocalPosition(world);
+    }
+}
+
+void Transform::setRotation(glm::quat world) {
+    if (const Transform* p = parent()) {
+        setLocalRotation(glm::inverse(p->rotation()) * world);
+    } else {
+        setLocalRotation(world);
+    }
+}
+
+void Transform::setPositionAndRotation(glm::vec3 world, glm::quat worldRotation) {
+    setPosition(world);
+    setRotation(worldRotation);
+}
+
+glm::vec3 Transform::transformPoint(glm::vec3 local) const {
+    return glm::vec3(localToWorld() * glm::vec4(local, 1.0f));
+}
+
+glm::vec3 Transform::inverseTransformPoint(glm::vec3 world) const {
+    return glm::vec3(worldToLocal() * glm::vec4(world, 1.0f));
+}
+
+void Transform::translate(glm::vec3 delta, Space space) {
+    setPosition(position() + (space == Space::Self ? rotation() * delta : delta));
+}
+
+void Transform::rotate(glm::vec3 eulerDegrees, Space space) {
+    const glm::quat delta = quatFromEuler(eulerDegrees);
+    if (space == Space::Self) {
+        setLocalRotation(localRotation_ * delta);
+    } else {
+        setRotation(delta * rotation());
+    }
+}
+
+void Transform::rotate(glm::vec3 axis, float degrees, Space space) {
+    const glm::quat delta = glm::angleAxis(glm::radians(degrees), glm::normalize(axis));
+    if (space == Space::Self) {
+        setLocalRotation(localRotation_ * delta);
+    } else {
+        setRotation(delta * rotation());
+    }
+}
+
+void Transform::rotateAround(glm::vec3 point, glm::vec3 axis, float degrees) {
+    const glm::quat delta = glm::angleAxis(glm::radians(degrees), glm::normalize(axis));
+    setPositionAndRotation(point + delta * (position() - point), delta * rotation());
+}
+
+void Transform::lookAt(glm::vec3 target, glm::vec3 worldUp) {
+    const glm::vec3 offset = target - position();
+    if (glm::dot(offset, offset) < 1e-12f) {
+        return;
+    }
+    const glm::vec3 z = glm::normalize(offset);
+    glm::vec3 x = glm::cross(worldUp, z);
+    if (glm::dot(x, x) < 1e-12f) {
+        // Looking along the up vector: any right vector will do; keep the current one's plane.
+        x = glm::cross(glm::vec3(0, 0, 1), z);
+        if (glm::dot(x, x) < 1e-12f) {
+            x = glm::vec3(1, 0, 0);
+        }
+    }
+    x = glm::normalize(x);
+    const glm::vec3 y = glm::cross(z, x);
+    setRotation(glm::quat_cast(glm::mat3(x, y, z)));
+}
+
+glm::vec3 Transform::localEulerAngles() const { return eulerFromQuat(localRotation_, eulerHint_); }
+
+void Transform::setLocalEulerAngles(glm::vec3 degrees) {
+    eulerHint_ = degrees;
+    setLocalRotation(quatFromEuler(degrees));
+}
+
+glm::vec3 Transform::eulerAngles() const { return eulerFromQuat(rotation(), eulerHint_); }
+
+void Transform::setEulerAngles(glm::vec3 degrees) {
+    eulerHint_ = degrees;
+    setRotation(quatFromEuler(degrees));
+}
+
+Transform* Transform::parent() const {
+    SceneObject* p = owner_->parent();
+    return p != nullptr ? &p->transform() : nullptr;
+}
+
+int Transform::childCount() const { return static_cast<int>(owner_->children().size()); }
+
+Transform& Transform::child(int index) const {
+    return owner_->child(index)->transform();
+}
+
+} // namespace engine

@@ -1,0 +1,88 @@
+#pragma once
+// A scene object's place: local position, rotation and scale, with world values through the
+// parent chain. Directions follow the game's convention: forward +Z, right +X, up +Y. Euler
+// angles are degrees, yaw (about Y) outermost, then pitch (about X), then roll (about Z).
+
+#include <glm/glm.hpp>
+#include <glm/gtc/quaternion.hpp>
+
+namespace engine {
+
+class SceneObject;
+
+enum class Space { Self, World };
+
+class Transform {
+public:
+    explicit Transform(SceneObject& owner) : owner_(&owner) {}
+    Transform(const Transform&) = delete;
+    Transform& operator=(const Transform&) = delete;
+
+    SceneObject& object() const { return *owner_; }
+
+    glm::vec3 localPosition() const { return localPosition_; }
+    glm::quat localRotation() const { return localRotation_; }
+    glm::vec3 localScale() const { return localScale_; }
+    void setLocalPosition(glm::vec3 p);
+    void setLocalRotation(glm::quat q);
+    void setLocalScale(glm::vec3 s);
+    void setLocal(glm::vec3 position, glm::quat rotation);
+
+    glm::vec3 position() const;
+    glm::quat rotation() const;
+    void setPosition(glm::vec3 world);
+    void setRotation(glm::quat world);
+    void setPositionAndRotation(glm::vec3 world, glm::quat worldRotation);
+    const glm::mat4& localToWorld() const;
+    glm::mat4 worldToLocal() const { return glm::inverse(localToWorld()); }
+
+    glm::vec3 forward() const { return rotation() * glm::vec3(0, 0, 1); }
+    glm::vec3 right() const { return rotation() * glm::vec3(1, 0, 0); }
+    glm::vec3 up() const { return rotation() * glm::vec3(0, 1, 0); }
+
+    glm::vec3 transformPoint(glm::vec3 local) const;
+    glm::vec3 inverseTransformPoint(glm::vec3 world) const;
+    glm::vec3 transformDirection(glm::vec3 local) const { return rotation() * local; }
+
+    void translate(glm::vec3 delta, Space space = Space::Self);
+    // Rotates by Euler angles (degrees) about the object's own axes or the world's.
+    void rotate(glm::vec3 eulerDegrees, Space space = Space::Self);
+    void rotate(glm::vec3 axis, float degrees, Space space = Space::Self);
+    void rotateAround(glm::vec3 point, glm::vec3 axis, float degrees);
+    void lookAt(glm::vec3 target, glm::vec3 worldUp = glm::vec3(0, 1, 0));
+
+    // Pitch in -90..90; yaw and roll are the values set, when the rotation still is the one set.
+    glm::vec3 localEulerAngles() const;
+    void setLocalEulerAngles(glm::vec3 degrees);
+    glm::vec3 eulerAngles() const;
+    void setEulerAngles(glm::vec3 degrees);
+
+    // Hierarchy (stored on the scene object).
+    Transform* parent() const;
+    int childCount() const;
+    Transform& child(int index) const;
+
+    // Called by the scene object when the parent changes, and down the tree on every change.
+    void markWorldDirty();
+
+private:
+    void updateWorld() const;
+
+    SceneObject* owner_;
+    glm::vec3 localPosition_{0.0f};
+    glm::quat localRotation_{1.0f, 0.0f, 0.0f, 0.0f};
+    glm::vec3 localScale_{1.0f};
+    // Yaw and roll last set through Euler angles, so reading back gives the same branch.
+    glm::vec3 eulerHint_{0.0f};
+
+    mutable glm::mat4 world_{1.0f};
+    mutable glm::quat worldRotation_{1.0f, 0.0f, 0.0f, 0.0f};
+    mutable bool worldDirty_ = true;
+};
+
+// Euler conversions in the game's order (yaw outermost, then pitch, then roll), in degrees.
+glm::quat quatFromEuler(glm::vec3 degrees);
+// Pitch in -90..90, yaw and roll in -180..180, each moved by whole turns toward `hint`.
+glm::vec3 eulerFromQuat(glm::quat q, glm::vec3 hint = glm::vec3(0.0f));
+
+} // namespace engine
