@@ -79,10 +79,9 @@ uint32_t RoutineScheduler::allocate(Routine::Handle h, const HandleBase& owner) 
     e.wait = Wait::None;
     e.parent = kNone;
     e.child = kNone;
-    e.order = nextOrder_++;
     h.promise().scheduler = this;
     h.promise().slot = slot;
-    order_.push_back(slot);
+    order_.push_back({slot, e.generation});
     ++live_;
     return slot;
 }
@@ -146,7 +145,9 @@ void RoutineScheduler::waitCondition(uint32_t slot, std::shared_ptr<const WaitCo
 }
 
 bool RoutineScheduler::startChild(uint32_t parentSlot, Routine::Handle child) {
-    const uint32_t childSlot = allocate(child, entries_[parentSlot].owner);
+    // A copy: allocating may move the entries.
+    const HandleBase owner = entries_[parentSlot].owner;
+    const uint32_t childSlot = allocate(child, owner);
     entries_[childSlot].parent = parentSlot;
     entries_[parentSlot].child = childSlot;
     entries_[parentSlot].wait = Wait::Child;
@@ -179,14 +180,16 @@ bool RoutineScheduler::due(const Entry& e) const {
 
 void RoutineScheduler::resumeDue() {
     if (orderDirty_) {
-        std::erase_if(order_, [this](uint32_t slot) { return !entries_[slot].live; });
+        std::erase_if(order_, [this](const Started& s) {
+            return entries_[s.slot].generation != s.generation;
+        });
         orderDirty_ = false;
     }
     // Routines started while this runs are appended; they have just waited, so they are not due.
     for (size_t i = 0; i < order_.size(); ++i) {
-        const uint32_t slot = order_[i];
-        if (due(entries_[slot])) {
-            resume(slot);
+        const Started s = order_[i];
+        if (entries_[s.slot].generation == s.generation && due(entries_[s.slot])) {
+            resume(s.slot);
         }
     }
 }

@@ -159,7 +159,6 @@ private:
         uint32_t generation = 1;
         uint32_t parent = UINT32_MAX;
         uint32_t child = UINT32_MAX;
-        uint32_t order = 0;
         Wait wait = Wait::None;
         bool live = false;
         bool running = false;
@@ -179,10 +178,13 @@ private:
     std::function<std::string(const HandleBase&)> describeOwner_;
     std::vector<Entry> entries_;
     std::vector<uint32_t> free_;
-    // Slots in start order; compacted when routines end.
-    std::vector<uint32_t> order_;
+    struct Started {
+        uint32_t slot;
+        uint32_t generation;
+    };
+    // Routines in start order; entries of ended routines are dropped before the next pass.
+    std::vector<Started> order_;
     bool orderDirty_ = false;
-    uint32_t nextOrder_ = 0;
     int live_ = 0;
 };
 

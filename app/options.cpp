@@ -1,0 +1,237 @@
+#include "app/options.h"
+
+#include <charconv>
+#include <cstdlib>
+
+namespace app {
+
+namespace {
+
+template <class T> bool parseNumber(const std::string& text, T& out) {
+    const char* end = text.data() + text.size();
+    auto [ptr, ec] = std::from_chars(text.data(), end, out);
+    return ec == std::errc() && ptr == end;
+}
+
+// Walks the arguments, handing out values of options that take one.
+class Args {
+public:
+    explicit Args(const std::vector<std::string>& args) : args_(args) {}
+    bool done() const { return i_ >= args_.size(); }
+    const std::string& next() { return args_[i_++]; }
+    bool value(const std::string& option, std::string& out, std::string& error) {
+        if (done()) {
+            error = option + " needs a value";
+            return false;
+        }
+        out = next();
+        return true;
+    }
+
+private:
+    const std::vector<std::string>& args_;
+    size_t i_ = 0;
+};
+
+bool parseRun(Args& a, Options& o, std::string& error) {
+    RunOptions& r = o.run;
+    while (!a.done()) {
+        const std::string arg = a.next();
+        std::string v;
+        if (arg == "--headless") {
+            r.headless = true;
+        } else if (arg == "--stats") {
+            r.stats = true;
+        } else if (arg == "--scene") {
+            if (!a.value(arg, r.scene, error)) {
+                return false;
+            }
+        } else if (arg == "--seconds") {
+            if (!a.value(arg, v, error)) {
+                return false;
+            }
+            if (!parseNumber(v, r.seconds) || r.seconds < 0) {
+                error = "--seconds expects a number of seconds >= 0, got '" + v + "'";
+                return false;
+            }
+        } else if (arg == "--frames") {
+            if (!a.value(arg, v, error)) {
+                return false;
+            }
+            if (!parseNumber(v, r.frames) || r.frames < 0) {
+                error = "--frames expects a whole number >= 0, got '" + v + "'";
+                return false;
+            }
+        } else if (arg == "--seed") {
+            if (!a.value(arg, v, error)) {
+                return false;
+            }
+            if (!parseNumber(v, r.seed)) {
+                error = "--seed expects a whole number >= 0, got '" + v + "'";
+                return false;
+            }
+        } else if (arg == "--data-dir") {
+            if (!a.value(arg, v, error)) {
+                return false;
+            }
+            r.dataDir = v;
+        } else if (arg == "--trace") {
+            if (!a.value(arg, v, error)) {
+                return false;
+            }
+            r.trace = v;
+        } else if (arg == "--watch") {
+            if (!a.value(arg, v, error)) {
+                return false;
+            }
+            r.watches.push_back(v);
+        } else if (arg == "--assets") {
+            if (!a.value(arg, v, error)) {
+                return false;
+            }
+            o.assetsDir = v;
+        } else {
+            error = "unknown option for run: '" + arg + "'";
+            return false;
+        }
+    }
+    return true;
+}
+
+bool parseCheck(Args& a, Options& o, std::string& error) {
+    while (!a.done()) {
+        const std::string arg = a.next();
+        if (arg == "--assets") {
+            std::string v;
+            if (!a.value(arg, v, error)) {
+                return false;
+            }
+            o.assetsDir = v;
+        } else if (arg.starts_with("--")) {
+            error = "unknown option for check: '" + arg + "'";
+            return false;
+        } else {
+            o.check.paths.emplace_back(arg);
+        }
+    }
+    return true;
+}
+
+bool parseSettings(Args& a, Options& o, std::string& error) {
+    SettingsOptions& s = o.settings;
+    std::vector<std::string> positional;
+    while (!a.done()) {
+        const std::string arg = a.next();
+        if (arg == "--int") {
+            s.type = SettingsOptions::Type::Int;
+        } else if (arg == "--float") {
+            s.type = SettingsOptions::Type::Float;
+        } else if (arg == "--data-dir") {
+            std::string v;
+            if (!a.value(arg, v, error)) {
+                return false;
+            }
+            s.dataDir = v;
+        } else if (arg.starts_with("--")) {
+            error = "unknown option for settings: '" + arg + "'";
+            return false;
+        } else {
+            positional.push_back(arg);
+        }
+    }
+    if (positional.empty()) {
+        error = "settings needs an action: list, get KEY or set KEY VALUE";
+        return false;
+    }
+    s.action = positional[0];
+    const size_t wanted = s.action == "list" ? 1 : s.action == "get" ? 2 : s.action == "set" ? 3 : 0;
+    if (wanted == 0) {
+        error = "unknown settings action '" + s.action + "' (list, get, set)";
+        return false;
+    }
+    if (positional.size() != wanted) {
+        error = "settings " + s.action + " takes " + std::to_string(wanted - 1) + " argument" +
+                (wanted == 2 ? "" : "s");
+        return false;
+    }
+    if (wanted >= 2) {
+        s.key = positional[1];
+    }
+    if (wanted == 3) {
+        s.value = positional[2];
+    }
+    return true;
+}
+
+} // namespace
+
+std::optional<Options> parseOptions(const std::vector<std::string>& args, std::string& error) {
+    Options o;
+    if (args.empty() || args[0] == "--help" || args[0] == "-h" || args[0] == "help") {
+        o.command = Options::Command::Help;
+        return o;
+    }
+    std::vector<std::string> rest(args.begin() + 1, args.end());
+    Args a(rest);
+    const std::string& command = args[0];
+    bool ok = false;
+    if (command == "run") {
+        o.command = Options::Command::Run;
+        ok = parseRun(a, o, error);
+    } else if (command == "check") {
+        o.command = Options::Command::Check;
+        ok = parseCheck(a, o, error);
+    } else if (command == "settings") {
+        o.command = Options::Command::Settings;
+        ok = parseSettings(a, o, error);
+    } else {
+        error = "unknown command '" + command + "'";
+    }
+    if (!ok) {
+        return std::nullopt;
+    }
+    return o;
+}
+
+const char* usage() {
+    return R"(usage:
+  convoy run [--headless] [--scene NAME|FILE] [--seconds S] [--frames N] [--seed N]
+             [--data-dir DIR] [--trace FILE] [--watch EXPR]... [--stats] [--assets DIR]
+  convoy check [FILE|DIR ...] [--assets DIR]
+  convoy settings list|get KEY|set KEY VALUE [--int|--float] [--data-dir DIR]
+  convoy --help
+
+run       plays the game; headless (no window) on machines without a display. It ends at the
+          first of --seconds (unscaled game time) and --frames, or when the game quits.
+          --scene takes a name from the build's scene list or a scene file.
+          --watch '#id:Kind.field', '#id.active' or 'timescale' reports each change of a value.
+          --stats ends with: frames=N game_s=S wall_s=W fps=F launch_ms=L peak_mb=M
+check     validates scene and template files (default: every file under the assets);
+          exit 0 when all are valid, 1 with one line per problem otherwise.
+settings  reads and writes the stored settings; without --int or --float an existing key keeps
+          its type and a new one is an integer when the value reads as one.
+The data directory defaults to $XDG_DATA_HOME/convoy (~/.local/share/convoy).
+)";
+}
+
+std::filesystem::path defaultDataDir() {
+    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg != nullptr && *xdg != '\0') {
+        return std::filesystem::path(xdg) / "convoy";
+    }
+    if (const char* home = std::getenv("HOME"); home != nullptr && *home != '\0') {
+        return std::filesystem::path(home) / ".local" / "share" / "convoy";
+    }
+    return std::filesystem::current_path() / ".convoy-data";
+}
+
+std::filesystem::path resolveAssetsDir(const std::filesystem::path& given) {
+    if (!given.empty()) {
+        return given;
+    }
+    if (const char* env = std::getenv("CONVOY_ASSETS"); env != nullptr && *env != '\0') {
+        return env;
+    }
+    return std::filesystem::path(CONVOY_SOURCE_DIR) / "assets";
+}
+
+} // namespace app

@@ -1,0 +1,36 @@
+#pragma once
+// Watches, for following a value through a run without a debugger: "#id:Kind.field" (read
+// through the kinds registry), "#id.active" or "timescale". Each change of the value, the first
+// reading included, writes a "watch" line to the trace (or, without one, an info line to the log).
+
+#include "engine/scene/field_types.h"
+
+#include <optional>
+#include <string>
+
+namespace engine {
+
+class Runtime;
+
+class Watch {
+public:
+    // Null, with `error` set, when the expression is malformed.
+    static std::optional<Watch> parse(std::string_view expression, std::string& error);
+
+    // Reads the value now and reports it when it changed.
+    void check(Runtime& runtime);
+    const std::string& expression() const { return expression_; }
+
+private:
+    enum class Kind { Field, Active, TimeScale };
+    Json read(Runtime& runtime) const;
+
+    std::string expression_;
+    Kind kind_ = Kind::Field;
+    std::string id_;
+    std::string component_;
+    std::string field_;
+    std::optional<Json> last_;
+};
+
+} // namespace engine

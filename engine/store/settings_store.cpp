@@ -1,0 +1,433 @@
+#include "engine/store/settings_store.h"
+
+#include "engine/core/log.h"
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <cmath>
+#include <limits>
+#include <sqlite3.h>
+#include <system_error>
+
+namespace engine {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// [SECTION] SQLite handles
+
+struct ConnectionCloser {
+    void operator()(sqlite3* db) const { sqlite3_close_v2(db); }
+};
+struct StatementFinalizer {
+    void operator()(sqlite3_stmt* statement) const { sqlite3_finalize(statement); }
+};
+using Connection = std::unique_ptr<sqlite3, ConnectionCloser>;
+using Statement = std::unique_ptr<sqlite3_stmt, StatementFinalizer>;
+
+// Why a file could not be used. A file that is not ours (garbage, damage, another program's
+// database) is moved aside; any other failure (permissions, a full disk) leaves it where it is,
+// since it may well be readable on the next run.
+struct OpenError {
+    std::string reason;
+    bool notOurs = false;
+};
+
+[[noreturn]] void fail(sqlite3* db, int code) {
+    const int primary = code & 0xff;
+    throw OpenError{sqlite3_errmsg(db), primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT};
+}
+
+void exec(sqlite3* db, const char* sql) {
+    const int code = sqlite3_exec(db, sql, nullptr, nullptr, nullptr);
+    if (code != SQLITE_OK) {
+        fail(db, code);
+    }
+}
+
+Statement prepare(sqlite3* db, std::string_view sql, unsigned flags = 0) {
+    sqlite3_stmt* statement = nullptr;
+    const int code = sqlite3_prepare_v3(db, sql.data(), static_cast<int>(sql.size()), flags,
+                                        &statement, nullptr);
+    if (code != SQLITE_OK) {
+        fail(db, code);
+    }
+    return Statement(statement);
+}
+
+// Steps a query to its end, handing each row to `onRow`.
+template <class OnRow> void forEachRow(sqlite3* db, std::string_view sql, OnRow&& onRow) {
+    const Statement statement = prepare(db, sql);
+    int code = SQLITE_OK;
+    while ((code = sqlite3_step(statement.get())) == SQLITE_ROW) {
+        onRow(statement.get());
+    }
+    if (code != SQLITE_DONE) {
+        fail(db, code);
+    }
+}
+
+std::string columnText(sqlite3_stmt* row, int column) {
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(row, column));
+    return text == nullptr
+               ? std::string()
+               : std::string(text, static_cast<std::size_t>(sqlite3_column_bytes(row, column)));
+}
+
+// [SECTION] Opening a file
+
+constexpr const char* createTableSql =
+    "CREATE TABLE settings (key TEXT PRIMARY KEY, type TEXT NOT NULL, value) WITHOUT ROWID";
+
+struct OpenedFile {
+    Connection connection;
+    Statement write;
+    std::vector<SettingsEntry> entries;
+};
+
+Connection connect(const fs::path& file) {
+    sqlite3* raw = nullptr;
+    const int code =
+        sqlite3_open_v2(file.c_str(), &raw,
+                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+    Connection connection(raw);
+    if (code != SQLITE_OK) {
+        fail(connection.get(), code);
+    }
+    if (sqlite3_db_readonly(connection.get(), "main") == 1) {
+        throw OpenError{"the file is read-only"};
+    }
+    // Closing would otherwise fold a write-ahead log into the file, or empty an invalid one,
+    // before a file found not to be ours is moved aside.
+    sqlite3_db_config(connection.get(), SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+    return connection;
+}
+
+void checkIntact(sqlite3* db) {
+    std::string verdict;
+    forEachRow(db, "PRAGMA quick_check", [&](sqlite3_stmt* row) {
+        if (verdict.empty()) {
+            verdict = columnText(row, 0);
+        }
+    });
+    if (verdict != "ok") {
+        throw OpenError{verdict, true};
+    }
+}
+
+// A new file holds nothing; a settings store holds exactly our table. Returns whether it is new.
+bool checkSchema(sqlite3* db) {
+    std::vector<std::string> schema;
+    forEachRow(db, "SELECT sql FROM sqlite_master",
+               [&](sqlite3_stmt* row) { schema.push_back(columnText(row, 0)); });
+    if (!schema.empty() && (schema.size() != 1 || schema.front() != createTableSql)) {
+        throw OpenError{"it holds other tables than the settings table", true};
+    }
+    return schema.empty();
+}
+
+std::optional<SettingsValue> readValue(sqlite3_stmt* row) {
+    const std::string type = columnText(row, 1);
+    const int storage = sqlite3_column_type(row, 2);
+    if (type == valueTypeName(ValueType::Int) && storage == SQLITE_INTEGER) {
+        const sqlite3_int64 value = sqlite3_column_int64(row, 2);
+        if (value >= std::numeric_limits<std::int32_t>::min() &&
+            value <= std::numeric_limits<std::int32_t>::max()) {
+            return static_cast<std::int32_t>(value);
+        }
+    }
+    if (type == valueTypeName(ValueType::Float)) {
+        // SQLite stores a NaN as NULL.
+        if (storage == SQLITE_NULL) {
+            return std::numeric_limits<float>::quiet_NaN();
+        }
+        const double value = sqlite3_column_double(row, 2);
+        // Converting a finite double beyond the range of float is undefined.
+        if (storage == SQLITE_FLOAT &&
+            (std::isinf(value) || std::abs(value) <= std::numeric_limits<float>::max())) {
+            return static_cast<float>(value);
+        }
+    }
+    return std::nullopt;
+}
+
+std::vector<SettingsEntry> load(sqlite3* db) {
+    std::vector<SettingsEntry> entries;
+    forEachRow(db, "SELECT key, type, value FROM settings", [&](sqlite3_stmt* row) {
+        std::string key = columnText(row, 0);
+        const auto value = readValue(row);
+        if (!value) {
+            throw OpenError{"the entry \"" + key + "\" is neither an integer nor a float", true};
+        }
+        entries.push_back({std::move(key), *value});
+    });
+    return entries;
+}
+
+// Throws OpenError. Everything is read and checked before the first change to the file, so a file
+// that turns out not to be ours is moved aside exactly as it was found.
+OpenedFile openFile(const fs::path& file) {
+    Connection connection = connect(file);
+    sqlite3* db = connection.get();
+    checkIntact(db);
+    const bool isNew = checkSchema(db);
+    std::vector<SettingsEntry> entries = isNew ? std::vector<SettingsEntry>() : load(db);
+    // WAL with synchronous=NORMAL commits without waiting for the disk, and a crash of the process
+    // still loses nothing committed. Automatic checkpoints are off because one can stall a write
+    // for tens of milliseconds in the middle of play.
+    exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA wal_autocheckpoint=0");
+    if (isNew) {
+        exec(db, createTableSql);
+    }
+    // The file is ours: a clean close may checkpoint it and remove the log.
+    sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
+    Statement write =
+        prepare(db, "INSERT OR REPLACE INTO settings (key, type, value) VALUES (?, ?, ?)",
+                SQLITE_PREPARE_PERSISTENT);
+    return {std::move(connection), std::move(write), std::move(entries)};
+}
+
+// [SECTION] Replacing an unreadable file
+
+fs::path withSuffix(const fs::path& file, std::string_view suffix) {
+    fs::path result = file;
+    result += suffix;
+    return result;
+}
+
+// The file itself and the side files SQLite keeps next to it.
+constexpr std::array<std::string_view, 3> fileParts = {"", "-wal", "-shm"};
+
+bool anyPartExists(const fs::path& file) {
+    return std::ranges::any_of(fileParts, [&](std::string_view part) {
+        std::error_code ignored;
+        return fs::exists(withSuffix(file, part), ignored);
+    });
+}
+
+// Moves the file and its side files to the first free `<file>.corrupt-N`, so no earlier copy is
+// ever overwritten. The side files go too: a stale log next to a new file would be replayed into
+// it.
+fs::path moveAside(const fs::path& file, std::error_code& error) {
+    const auto asideName = [&](int n) { return withSuffix(file, ".corrupt-" + std::to_string(n)); };
+    int n = 1;
+    while (anyPartExists(asideName(n))) {
+        ++n;
+    }
+    fs::path aside = asideName(n);
+    for (const std::string_view part : fileParts) {
+        const fs::path from = withSuffix(file, part);
+        std::error_code ignored;
+        if (fs::exists(from, ignored)) {
+            fs::rename(from, withSuffix(aside, part), error);
+            if (error) {
+                break;
+            }
+        }
+    }
+    return aside;
+}
+
+std::string quoted(const fs::path& file) {
+    return "\"" + file.string() + "\"";
+}
+
+constexpr const char* notSaved = "; settings will not be saved this run";
+
+// Returns nothing when the store has to live in memory; every outcome but a clean open logs one
+// line.
+std::optional<OpenedFile> replaceUnreadable(const fs::path& file, const std::string& reason,
+                                            Log& log) {
+    const std::string unreadable = "settings: " + quoted(file) + " is unreadable (" + reason + ")";
+    std::error_code error;
+    const fs::path aside = moveAside(file, error);
+    if (error) {
+        log.error(unreadable + " and cannot be moved aside (" + error.message() + ")" + notSaved);
+        return std::nullopt;
+    }
+    try {
+        OpenedFile fresh = openFile(file);
+        log.error(unreadable + "; moved it to " + quoted(aside) + " and started an empty store");
+        return fresh;
+    } catch (const OpenError& second) {
+        log.error(unreadable + "; moved it to " + quoted(aside) +
+                  ", but a new store cannot be opened (" + second.reason + ")" + notSaved);
+        return std::nullopt;
+    }
+}
+
+std::optional<OpenedFile> openOrReplace(const fs::path& file, Log& log) {
+    std::error_code error;
+    if (file.has_parent_path()) {
+        fs::create_directories(file.parent_path(), error);
+    }
+    if (error) {
+        log.error("settings: cannot use " + quoted(file) +
+                  " (cannot create its folder: " + error.message() + ")" + notSaved);
+        return std::nullopt;
+    }
+    try {
+        return openFile(file);
+    } catch (const OpenError& problem) {
+        if (problem.notOurs) {
+            return replaceUnreadable(file, problem.reason, log);
+        }
+        log.error("settings: cannot use " + quoted(file) + " (" + problem.reason + ")" + notSaved);
+        return std::nullopt;
+    }
+}
+
+// [SECTION] Values
+
+std::string_view withArticle(ValueType type) {
+    return type == ValueType::Int ? "an integer" : "a float";
+}
+
+std::string toText(std::int32_t value) {
+    return std::to_string(value);
+}
+
+std::string toText(float value) {
+    std::array<char, 32> text{};
+    auto* const end = std::to_chars(text.data(), text.data() + text.size(), value).ptr;
+    return {text.data(), end};
+}
+
+} // namespace
+
+std::string_view valueTypeName(ValueType type) {
+    return type == ValueType::Int ? "integer" : "float";
+}
+
+struct SettingsStore::Database {
+    fs::path file;
+    Connection connection;
+    // Declared after the connection, so it is finalized before the connection closes.
+    Statement write;
+};
+
+// [SECTION] SettingsStore
+
+std::unique_ptr<SettingsStore> SettingsStore::open(const fs::path& file, Log& log) {
+    std::optional<OpenedFile> opened = openOrReplace(file, log);
+    if (!opened) {
+        return inMemory(log);
+    }
+    auto database = std::make_unique<Database>(
+        Database{file, std::move(opened->connection), std::move(opened->write)});
+    return std::unique_ptr<SettingsStore>(
+        new SettingsStore(log, std::move(database), std::move(opened->entries)));
+}
+
+std::unique_ptr<SettingsStore> SettingsStore::inMemory(Log& log) {
+    return std::unique_ptr<SettingsStore>(new SettingsStore(log, nullptr, {}));
+}
+
+SettingsStore::SettingsStore(Log& log, std::unique_ptr<Database> database,
+                             std::vector<SettingsEntry> entries)
+    : log_(log), database_(std::move(database)) {
+    for (SettingsEntry& entry : entries) {
+        values_.emplace(std::move(entry.key), entry.value);
+    }
+}
+
+SettingsStore::~SettingsStore() {
+    checkpoint();
+}
+
+template <class T> T SettingsStore::get(std::string_view key, T def) const {
+    const auto found = values_.find(key);
+    if (found == values_.end()) {
+        return def;
+    }
+    if (const T* value = std::get_if<T>(&found->second)) {
+        return *value;
+    }
+    log_.warning("settings: \"" + std::string(key) + "\" is stored as " +
+                 std::string(withArticle(typeOfValue(found->second))) + ", read as " +
+                 std::string(withArticle(typeOfValue(def))) + "; using the default " + toText(def));
+    return def;
+}
+
+std::int32_t SettingsStore::getInt(std::string_view key, std::int32_t def) const {
+    return get(key, def);
+}
+
+float SettingsStore::getFloat(std::string_view key, float def) const {
+    return get(key, def);
+}
+
+void SettingsStore::setInt(std::string_view key, std::int32_t value) {
+    set(key, value);
+}
+
+void SettingsStore::setFloat(std::string_view key, float value) {
+    set(key, value);
+}
+
+void SettingsStore::set(std::string_view key, SettingsValue value) {
+    auto found = values_.find(key);
+    if (found == values_.end()) {
+        found = values_.emplace(std::string(key), value).first;
+    } else {
+        found->second = value;
+    }
+    if (database_) {
+        save(found->first, value);
+    }
+}
+
+void SettingsStore::save(const std::string& key, SettingsValue value) {
+    sqlite3* db = database_->connection.get();
+    sqlite3_stmt* write = database_->write.get();
+    const std::string_view type = valueTypeName(typeOfValue(value));
+    // The bound texts outlive the step, so SQLite need not copy them.
+    sqlite3_bind_text(write, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
+    sqlite3_bind_text(write, 2, type.data(), static_cast<int>(type.size()), SQLITE_STATIC);
+    if (const auto* integer = std::get_if<std::int32_t>(&value)) {
+        sqlite3_bind_int(write, 3, *integer);
+    } else {
+        sqlite3_bind_double(write, 3, std::get<float>(value));
+    }
+    if (sqlite3_step(write) != SQLITE_DONE) {
+        log_.error("settings: cannot save \"" + key + "\" to " + quoted(database_->file) + " (" +
+                   sqlite3_errmsg(db) + "); the new value holds only until the game quits");
+    }
+    sqlite3_reset(write);
+}
+
+std::optional<ValueType> SettingsStore::typeOf(std::string_view key) const {
+    const auto found = values_.find(key);
+    if (found == values_.end()) {
+        return std::nullopt;
+    }
+    return typeOfValue(found->second);
+}
+
+std::vector<SettingsEntry> SettingsStore::list() const {
+    std::vector<SettingsEntry> entries;
+    entries.reserve(values_.size());
+    for (const auto& [key, value] : values_) {
+        entries.push_back({key, value});
+    }
+    std::ranges::sort(entries, {}, &SettingsEntry::key);
+    return entries;
+}
+
+void SettingsStore::checkpoint() {
+    if (!database_) {
+        return;
+    }
+    sqlite3* db = database_->connection.get();
+    // TRUNCATE also empties the log file, so it does not keep the size of the busiest level.
+    const int code =
+        sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+    if (code != SQLITE_OK) {
+        log_.warning("settings: cannot checkpoint " + quoted(database_->file) + " (" +
+                     sqlite3_errmsg(db) + "); its writes stay in the write-ahead log");
+    }
+}
+
+} // namespace engine

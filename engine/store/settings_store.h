@@ -1,0 +1,92 @@
+#pragma once
+// The settings store: the player's progress and preferences, one integer or float per key. Reads
+// come from memory; every write is its own committed SQLite transaction, so a crash of the process
+// loses nothing already written. Main thread only.
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <variant>
+#include <vector>
+
+namespace engine {
+
+class Log;
+
+enum class ValueType { Int, Float };
+
+// "integer" or "float": the word used in log lines and in the file's type column.
+std::string_view valueTypeName(ValueType type);
+
+// The alternatives are in the order of ValueType.
+using SettingsValue = std::variant<std::int32_t, float>;
+
+inline ValueType typeOfValue(const SettingsValue& value) {
+    return static_cast<ValueType>(value.index());
+}
+
+struct SettingsEntry {
+    std::string key;
+    SettingsValue value;
+
+    ValueType type() const { return typeOfValue(value); }
+    bool operator==(const SettingsEntry&) const = default;
+};
+
+class SettingsStore {
+public:
+    // Opens the store kept in `file`, creating it and its folder if missing. A file that is not a
+    // settings store is moved aside to `<file>.corrupt-N` and replaced by an empty store; when no
+    // file can be used at all, the store lives in memory for this run. Either case logs one line.
+    static std::unique_ptr<SettingsStore> open(const std::filesystem::path& file, Log& log);
+    // A store that keeps nothing once destroyed.
+    static std::unique_ptr<SettingsStore> inMemory(Log& log);
+
+    ~SettingsStore();
+    SettingsStore(const SettingsStore&) = delete;
+    SettingsStore& operator=(const SettingsStore&) = delete;
+    SettingsStore(SettingsStore&&) = delete;
+    SettingsStore& operator=(SettingsStore&&) = delete;
+
+    // A missing key reads as `def`; so does a key stored as the other type, which is logged.
+    std::int32_t getInt(std::string_view key, std::int32_t def = 0) const;
+    float getFloat(std::string_view key, float def = 0.0f) const;
+    // Replaces the key's value and type. A write that cannot be saved is logged and still holds in
+    // memory until the store is destroyed.
+    void setInt(std::string_view key, std::int32_t value);
+    void setFloat(std::string_view key, float value);
+
+    std::optional<ValueType> typeOf(std::string_view key) const;
+    // Every entry, sorted by the bytes of the key.
+    std::vector<SettingsEntry> list() const;
+    // Folds the write-ahead log into the file. Writes never do this on their own, because it can
+    // stall a write for milliseconds: the runtime calls it at scene loads and at quit.
+    void checkpoint();
+
+private:
+    struct Database;
+    struct KeyHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view key) const noexcept {
+            return std::hash<std::string_view>{}(key);
+        }
+    };
+    using Values = std::unordered_map<std::string, SettingsValue, KeyHash, std::equal_to<>>;
+
+    SettingsStore(Log& log, std::unique_ptr<Database> database, std::vector<SettingsEntry> entries);
+
+    template <class T> T get(std::string_view key, T def) const;
+    void set(std::string_view key, SettingsValue value);
+    void save(const std::string& key, SettingsValue value);
+
+    Log& log_;
+    std::unique_ptr<Database> database_;
+    Values values_;
+};
+
+} // namespace engine

@@ -1,0 +1,80 @@
+// A steady frame allocates nothing. This file replaces the global operator new, so it is built
+// as a test binary of its own.
+
+#include "engine/platform/headless/headless_platform.h"
+#include "engine/scene/kinds.h"
+#include "engine/scene/runtime.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <new>
+
+namespace {
+std::atomic<long> allocations{0};
+}
+
+void* operator new(std::size_t size) {
+    ++allocations;
+    if (void* p = std::malloc(size == 0 ? 1 : size)) {
+        return p;
+    }
+    throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+
+using namespace engine;
+
+namespace {
+
+class Spinner : public Component {
+public:
+    float angle = 0.0f;
+    void onUpdate() override {
+        angle += 50.0f * runtime().clock().deltaTime();
+        transform().setLocalEulerAngles({0.0f, angle, 0.0f});
+    }
+    void onPhysicsStep() override { transform().translate({0, 0, 0.01f}); }
+    void onLateUpdate() override { angle = angle > 360.0f ? angle - 360.0f : angle; }
+};
+
+class Ticker : public Component {
+public:
+    int ticks = 0;
+    void tick() { ++ticks; }
+    Routine loop() {
+        for (;;) {
+            co_await seconds(0.1);
+            co_await nextFrame();
+        }
+    }
+};
+
+TEST(SteadyState, AFrameOfAThousandUpdatingComponentsAllocatesNothing) {
+    KindRegistry kinds;
+    kinds.add<Spinner>("Spinner").field("angle", &Spinner::angle);
+    kinds.add<Ticker>("Ticker").op("tick", &Ticker::tick);
+    Runtime rt(kinds, {});
+    rt.log().setEcho(false);
+    HeadlessPlatform platform(rt);
+    for (int i = 0; i < 100; ++i) {
+        SceneObject& car = rt.createObject("car");
+        for (int w = 0; w < 9; ++w) {
+            rt.createObject("wheel", &car).add<Spinner>();
+        }
+        car.add<Spinner>();
+        Ticker& t = car.add<Ticker>();
+        t.startRoutine(t.loop());
+        t.scheduleRepeating("tick", 0.05f, 0.05f);
+    }
+    // Warm up: starts, first list growth, first routine resumes.
+    platform.advance(1.0);
+
+    const long before = allocations.load();
+    platform.advance(1.0);
+    EXPECT_EQ(allocations.load() - before, 0);
+}
+
+} // namespace
