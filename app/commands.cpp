@@ -5,6 +5,7 @@
 #include "engine/scene/kinds.h"
 #include "engine/scene/runtime.h"
 #include "engine/scene/watch.h"
+#include "engine/setup.h"
 #include "engine/store/settings_store.h"
 #include "game/kinds.h"
 
@@ -62,8 +63,10 @@ bool startScene(engine::Runtime& rt, const std::string& scene, bool& loaded) {
 int runCommand(const Options& options, Clock::time_point processStart) {
     const RunOptions& r = options.run;
     engine::KindRegistry kinds;
+    engine::registerEngineKinds(kinds);
     game::registerGameKinds(kinds);
     engine::Runtime rt(kinds, {resolveAssetsDir(options.assetsDir), r.seed});
+    engine::installHeadlessModels(rt, r.headlessOptions);
 
     const auto dataDir = r.dataDir.empty() ? defaultDataDir() : r.dataDir;
     auto store = engine::SettingsStore::open(dataDir / "settings.db", rt.log());
@@ -151,9 +154,11 @@ bool isTemplateFile(const std::filesystem::path& file) {
 
 int checkCommand(const Options& options) {
     engine::KindRegistry kinds;
+    engine::registerEngineKinds(kinds);
     game::registerGameKinds(kinds);
     const auto assetsDir = resolveAssetsDir(options.assetsDir);
     engine::Runtime rt(kinds, {assetsDir});
+    engine::installHeadlessModels(rt);
     rt.log().setEcho(false);
     std::vector<std::string> errors;
     rt.log().addListener([&errors](engine::LogLevel level, std::string_view text) {

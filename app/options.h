@@ -1,6 +1,8 @@
 #pragma once
 // The command line of `convoy`: parsing into options, and the usage text. See docs/cli.md.
 
+#include "engine/setup.h"
+
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -19,6 +21,7 @@ struct RunOptions {
     std::filesystem::path trace;
     std::vector<std::string> watches;
     bool stats = false;
+    engine::HeadlessOptions headlessOptions;
 };
 
 struct CheckOptions {

@@ -57,10 +57,15 @@ Runtime::Runtime(const KindRegistry& kinds, RuntimeConfig config)
 }
 
 Runtime::~Runtime() {
-    // Components may reach the runtime while they go; run their last callbacks while it stands.
+    // Components may reach the runtime and its models while they go; run their last callbacks
+    // while both stand.
     destroyScene(*active_);
     destroyScene(*persistent_);
     load_.reset();
+    systems_.clear();
+    while (!models_.empty()) {
+        models_.pop_back();
+    }
     handles_->close();
     handles_->releaseRef();
 }

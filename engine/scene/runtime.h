@@ -32,6 +32,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <typeindex>
 #include <vector>
 
 namespace engine {
@@ -85,6 +86,13 @@ public:
 
     void addSystem(RuntimeSystem* system);
     void removeSystem(RuntimeSystem* system);
+
+    // The engine's models (physics world, audio, rendering, UI, input, device services), one of
+    // each type, owned by the runtime; a model that is also a RuntimeSystem is added as one, in
+    // the order the models are added. Components reach them with model<T>().
+    template <class T> T& addModel(std::unique_ptr<T> model);
+    template <class T> T* findModel() const;
+    template <class T> T& model() const;
 
     // [SECTION] Frames
     void runFrame(double realStep);
@@ -213,6 +221,14 @@ private:
     SettingsStore* store_ = nullptr;
     HandleTable* handles_;
     std::vector<RuntimeSystem*> systems_;
+    struct ModelBase {
+        virtual ~ModelBase() = default;
+    };
+    template <class T> struct ModelHolder : ModelBase {
+        explicit ModelHolder(std::unique_ptr<T> m) : model(std::move(m)) {}
+        std::unique_ptr<T> model;
+    };
+    std::vector<std::pair<std::type_index, std::unique_ptr<ModelBase>>> models_;
 
     std::vector<std::unique_ptr<SceneObject>> objects_;
     std::unique_ptr<Scene> active_;
@@ -256,6 +272,34 @@ template <class F> void Runtime::guarded(Component& c, const char* hook, F&& fn)
     } catch (const std::exception& e) {
         logCallbackError(c, hook, e.what());
     }
+}
+
+template <class T> T& Runtime::addModel(std::unique_ptr<T> model) {
+    T& m = *model;
+    if constexpr (std::is_base_of_v<RuntimeSystem, T>) {
+        addSystem(&m);
+    }
+    models_.emplace_back(std::type_index(typeid(T)),
+                         std::make_unique<ModelHolder<T>>(std::move(model)));
+    return m;
+}
+
+template <class T> T* Runtime::findModel() const {
+    for (const auto& [type, holder] : models_) {
+        if (type == std::type_index(typeid(T))) {
+            return static_cast<ModelHolder<T>*>(holder.get())->model.get();
+        }
+    }
+    return nullptr;
+}
+
+template <class T> T& Runtime::model() const {
+    T* m = findModel<T>();
+    if (m == nullptr) {
+        throw std::logic_error(std::string("this runtime has no ") + typeid(T).name() +
+                               " model; install the engine's models first");
+    }
+    return *m;
 }
 
 template <class T> std::vector<T*> Runtime::findAll() const {

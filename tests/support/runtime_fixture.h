@@ -6,6 +6,7 @@
 #include "engine/platform/headless/headless_platform.h"
 #include "engine/scene/kinds.h"
 #include "engine/scene/runtime.h"
+#include "engine/setup.h"
 
 #include <filesystem>
 #include <memory>
@@ -15,7 +16,11 @@ namespace testing_support {
 
 class RuntimeFixture {
 public:
-    explicit RuntimeFixture(std::filesystem::path assetsDir = {}) : assetsDir_(std::move(assetsDir)) {}
+    explicit RuntimeFixture(std::filesystem::path assetsDir = {},
+                            engine::HeadlessOptions options = {})
+        : assetsDir_(std::move(assetsDir)), options_(options) {
+        engine::registerEngineKinds(kinds);
+    }
 
     engine::KindRegistry kinds;
 
@@ -25,6 +30,7 @@ public:
             runtime_ = std::make_unique<engine::Runtime>(kinds, engine::RuntimeConfig{assetsDir_});
             runtime_->log().setEcho(false);
             capture_ = std::make_unique<engine::LogCapture>(runtime_->log());
+            engine::installHeadlessModels(*runtime_, options_);
             platform_ = std::make_unique<engine::HeadlessPlatform>(*runtime_);
         }
         return *runtime_;
@@ -55,6 +61,7 @@ public:
 
 private:
     std::filesystem::path assetsDir_;
+    engine::HeadlessOptions options_;
     std::unique_ptr<engine::Runtime> runtime_;
     std::unique_ptr<engine::LogCapture> capture_;
     std::unique_ptr<engine::HeadlessPlatform> platform_;

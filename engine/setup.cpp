@@ -1,0 +1,16 @@
+#include "engine/setup.h"
+
+#include "engine/scene/kinds.h"
+#include "engine/scene/runtime.h"
+
+namespace engine {
+
+void registerEngineKinds(KindRegistry& /*registry*/) {
+    // One line a model folder: registerPhysicsKinds(registry); ...
+}
+
+void installHeadlessModels(Runtime& /*runtime*/, const HeadlessOptions& /*options*/) {
+    // One line a model folder, in frame order: physics, input, UI, rendering, audio, services.
+}
+
+} // namespace engine
