@@ -290,9 +290,10 @@ private:
                     }
                     continue;
                 }
-                if (kind->field(key) == nullptr) {
+                if (const FieldDesc* field = kind->field(key); field == nullptr || !field->read) {
                     error(fieldAt, o.path, kindName + "." + key,
-                          "unknown field of " + kindName);
+                          field == nullptr ? "unknown field of " + kindName
+                                           : "reported by " + kindName + ", not set in files");
                     continue;
                 }
                 desc.fields.push_back({key, value, place(fieldAt)});
@@ -451,9 +452,10 @@ private:
                     comp->enabled = value.get<bool>();
                     continue;
                 }
-                if (comp->kind->field(name) == nullptr) {
+                if (const FieldDesc* field = comp->kind->field(name); field == nullptr || !field->read) {
                     error(fieldAt, target->path, kindName + "." + name,
-                          "unknown field of " + kindName);
+                          field == nullptr ? "unknown field of " + kindName
+                                           : "reported by " + kindName + ", not set in files");
                     continue;
                 }
                 auto existing = std::find_if(comp->fields.begin(), comp->fields.end(),
@@ -479,7 +481,7 @@ private:
         case ValueKind::Number:
             return v.is_number() || expected();
         case ValueKind::Integer:
-            return v.is_number_integer() || expected();
+            return (v.is_number_integer() && v >= INT32_MIN && v <= INT32_MAX) || expected();
         case ValueKind::Bool:
             return v.is_boolean() || expected();
         case ValueKind::String:

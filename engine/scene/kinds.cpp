@@ -23,7 +23,9 @@ const OperationDesc* KindDesc::operation(std::string_view operationName) const {
 std::unique_ptr<Component> KindDesc::clone(const Component& from, const RemapContext& remap) const {
     std::unique_ptr<Component> copy = make();
     for (const FieldDesc& f : fields) {
-        f.copy(from, *copy, remap);
+        if (f.copy) {
+            f.copy(from, *copy, remap);
+        }
     }
     return copy;
 }

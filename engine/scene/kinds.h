@@ -25,6 +25,8 @@ namespace engine {
 struct FieldDesc {
     const char* name;
     TypeDesc type;
+    // Read-only fields (properties) report state for the trace and watches; files cannot set
+    // them and copies do not take them (read and copy are empty).
     std::function<void(Component&, const Json&, BindContext&)> read;
     std::function<Json(const Component&)> write;
     std::function<void(const Component& from, Component& to, const RemapContext&)> copy;
@@ -131,6 +133,15 @@ public:
                 invokeWith<R, Args...>(static_cast<T&>(c), fn, args,
                                        std::index_sequence_for<Args...>{});
             }});
+        return *this;
+    }
+
+    // A value the kind reports (state, not a setting): readable by watches, not set by files.
+    template <class F> KindBuilder& property(const char* name, F getter) {
+        kind_.fields.push_back(FieldDesc{
+            name, TypeDesc{ValueKind::String}, nullptr,
+            [getter](const Component& c) { return Json(getter(static_cast<const T&>(c))); },
+            nullptr});
         return *this;
     }
 

@@ -625,7 +625,9 @@ SceneObject& Runtime::instantiate(const SceneObject& original, glm::vec3 positio
     }
     for (const auto& [from, to] : made) {
         for (const FieldDesc& f : from->kind_->fields) {
-            f.copy(*from, *to, map);
+            if (f.copy) {
+                f.copy(*from, *to, map);
+            }
         }
     }
     copy.transform_.setPositionAndRotation(position, rotation);
