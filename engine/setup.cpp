@@ -1,12 +1,13 @@
 #include "engine/setup.h"
 
+#include "engine/path/path_container.h"
 #include "engine/scene/kinds.h"
 #include "engine/scene/runtime.h"
 
 namespace engine {
 
-void registerEngineKinds(KindRegistry& /*registry*/) {
-    // One line a model folder: registerPhysicsKinds(registry); ...
+void registerEngineKinds(KindRegistry& registry) {
+    registerPathKinds(registry);
 }
 
 void installHeadlessModels(Runtime& /*runtime*/, const HeadlessOptions& /*options*/) {

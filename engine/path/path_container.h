@@ -1,0 +1,37 @@
+#pragma once
+// A path container: ordered waypoints, either listed on the container (local to its object) or
+// taken from its child objects in child order, with a smooth spline through them in world space.
+
+#include "engine/path/spline.h"
+#include "engine/scene/component.h"
+
+#include <glm/glm.hpp>
+
+#include <vector>
+
+namespace engine {
+
+class KindRegistry;
+
+class PathContainer : public Component {
+public:
+    // Waypoints local to this object; when empty, the children's positions are the waypoints.
+    std::vector<glm::vec3> points;
+    bool closed = false;
+
+    // The spline in world space, built on first use; rebuild() after moving waypoints.
+    const Spline& spline() const;
+    void rebuild() { built_ = false; }
+    float length() const { return spline().length(); }
+    std::vector<glm::vec3> worldWaypoints() const;
+
+    void onCreate() override { rebuild(); }
+
+private:
+    mutable Spline spline_;
+    mutable bool built_ = false;
+};
+
+void registerPathKinds(KindRegistry& registry);
+
+} // namespace engine

@@ -1,0 +1,89 @@
+#include "engine/path/path_mover.h"
+
+#include "engine/scene/runtime.h"
+
+#include <algorithm>
+
+namespace engine {
+
+void PathMover::setPath(Ref<PathContainer> container) { path = std::move(container); }
+
+void PathMover::startMove() {
+    const Spline& spline = path->spline();
+    leadInFrom_ = transform().position();
+    const glm::vec3 first = spline.empty() ? leadInFrom_ : spline.pointAt(0.0f);
+    leadInLength_ = glm::length(first - leadInFrom_);
+    leadInTravelled_ = 0.0f;
+    distance_ = 0.0f;
+    moving_ = true;
+    everStarted_ = true;
+}
+
+void PathMover::resume() {
+    const Spline& spline = path->spline();
+    if (!everStarted_) {
+        distance_ = spline.nearestDistance(transform().position());
+        leadInLength_ = 0.0f;
+        leadInTravelled_ = 0.0f;
+        everStarted_ = true;
+    }
+    moving_ = true;
+}
+
+void PathMover::stop() { moving_ = false; }
+
+void PathMover::changeSpeed(float newSpeed) { speed = newSpeed; }
+
+void PathMover::onStart() {
+    if (startOnStart) {
+        startMove();
+    }
+}
+
+void PathMover::onPhysicsStep() {
+    if (!moving_ || !path) {
+        return;
+    }
+    advance(speed * static_cast<float>(Clock::kPhysicsStep));
+    place();
+}
+
+void PathMover::advance(float step) {
+    const float leadIn = std::min(step, leadInLength_ - leadInTravelled_);
+    if (leadIn > 0.0f) {
+        leadInTravelled_ += leadIn;
+        step -= leadIn;
+    }
+    if (step <= 0.0f) {
+        return;
+    }
+    const float length = path->length();
+    distance_ += step;
+    if (distance_ < length) {
+        return;
+    }
+    if (loop && length > 0.0f) {
+        distance_ = std::fmod(distance_, length);
+        return;
+    }
+    distance_ = length;
+    moving_ = false;
+    reachedEnd.raise();
+}
+
+void PathMover::place() {
+    const Spline& spline = path->spline();
+    glm::vec3 position;
+    glm::vec3 direction;
+    if (leadInTravelled_ < leadInLength_) {
+        direction = (spline.pointAt(0.0f) - leadInFrom_) / leadInLength_;
+        position = leadInFrom_ + direction * leadInTravelled_;
+    } else {
+        position = spline.pointAt(distance_);
+        direction = spline.directionAt(distance_);
+    }
+    transform().setPosition(position);
+    transform().lookAt(position + direction);
+}
+
+} // namespace engine

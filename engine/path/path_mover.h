@@ -1,0 +1,53 @@
+#pragma once
+// Moves its object along a path container at a speed in world units per second, facing along
+// the path. Starting from the path's start first drives the object in a straight line from
+// where it stands to the path's first point, so cars placed one behind another keep their
+// spacing. Movement happens in physics steps, so trigger volumes see every position.
+
+#include "engine/path/path_container.h"
+#include "engine/scene/field_types.h"
+
+namespace engine {
+
+class PathMover : public Component {
+public:
+    Ref<PathContainer> path;
+    float speed = 10.0f;
+    // Starts from the path's start when the component starts.
+    bool startOnStart = false;
+    // At the end: go round again from the path's start, or stop there.
+    bool loop = false;
+    SceneEvent reachedEnd;
+
+    void setPath(Ref<PathContainer> container);
+    // From the path's start, by way of a straight lead-in from where the object stands.
+    void startMove();
+    // From where it stopped; a mover never started begins at the path point nearest its object.
+    void resume();
+    void stop();
+    // Takes effect at once; a stopped mover stays stopped.
+    void changeSpeed(float newSpeed);
+
+    bool moving() const { return moving_; }
+    // Distance travelled along the path itself (the lead-in not counted).
+    float distance() const { return distance_; }
+    float leadInLeft() const { return leadInLength_ - leadInTravelled_; }
+    // Where the mover is relative to the path's start: negative on the lead-in.
+    float pathPosition() const { return distance_ - leadInLeft(); }
+
+    void onStart() override;
+    void onPhysicsStep() override;
+
+private:
+    void advance(float step);
+    void place();
+
+    bool moving_ = false;
+    bool everStarted_ = false;
+    float distance_ = 0.0f;
+    glm::vec3 leadInFrom_{0.0f};
+    float leadInLength_ = 0.0f;
+    float leadInTravelled_ = 0.0f;
+};
+
+} // namespace engine

@@ -1,0 +1,44 @@
+#pragma once
+// A smooth curve through a list of points (centripetal Catmull-Rom, which neither overshoots
+// nor loops at uneven spacing), sampled by arc length so that movers cover equal distances in
+// equal times.
+
+#include <glm/glm.hpp>
+
+#include <vector>
+
+namespace engine {
+
+class Spline {
+public:
+    Spline() = default;
+    explicit Spline(std::vector<glm::vec3> points, bool closed = false);
+
+    bool empty() const { return points_.empty(); }
+    float length() const { return table_.empty() ? 0.0f : table_.back().distance; }
+    const std::vector<glm::vec3>& points() const { return points_; }
+    bool closed() const { return closed_; }
+
+    // The point at `distance` along the curve, clamped to its ends (wrapped when closed).
+    glm::vec3 pointAt(float distance) const;
+    // The unit direction of travel at `distance`; +Z for a curve of one point.
+    glm::vec3 directionAt(float distance) const;
+    // The distance along the curve of the curve point nearest `p`.
+    float nearestDistance(glm::vec3 p) const;
+
+private:
+    struct Sample {
+        glm::vec3 position;
+        float distance;
+    };
+    glm::vec3 evaluate(size_t segment, float t) const;
+    float clampDistance(float distance) const;
+    // Index of the last sample at or before `distance` (clamped distance).
+    size_t sampleBefore(float distance) const;
+
+    std::vector<glm::vec3> points_;
+    std::vector<Sample> table_;
+    bool closed_ = false;
+};
+
+} // namespace engine
