@@ -3,6 +3,9 @@
 #include "engine/data/scene_reader.h"
 #include "engine/scene/runtime.h"
 
+#include <memory>
+#include <set>
+
 namespace engine {
 
 namespace {
@@ -19,8 +22,16 @@ bool isPlainName(std::string_view name) {
 
 void installTemplateProvider(Runtime& runtime) {
     Runtime* rt = &runtime;
-    runtime.assets().addKind("template", [rt](std::string_view name) -> std::unique_ptr<Asset> {
+    // Templates being read; one that places itself (or a template that places it) is an error,
+    // not an endless descent.
+    auto reading = std::make_shared<std::set<std::string, std::less<>>>();
+    runtime.assets().addKind("template", [rt, reading](std::string_view name)
+                                             -> std::unique_ptr<Asset> {
         if (!isPlainName(name) || rt->config().assetsDir.empty()) {
+            return nullptr;
+        }
+        if (reading->contains(name)) {
+            rt->log().error("template \"" + std::string(name) + "\" places itself");
             return nullptr;
         }
         const auto file = rt->config().assetsDir / "templates" / (std::string(name) + ".json");
@@ -29,7 +40,9 @@ void installTemplateProvider(Runtime& runtime) {
             return nullptr;
         }
         std::vector<std::string> errors;
+        reading->emplace(name);
         auto desc = readTemplateFile(file, rt->kinds(), rt->assets(), errors);
+        reading->erase(reading->find(name));
         for (const std::string& e : errors) {
             rt->log().error(e);
         }

@@ -145,6 +145,10 @@ private:
             error(pointer, parentPath, "object", "expected an object, got " + describeType(j));
             return o;
         }
+        // The path names the object in the template's errors too, before the template is read.
+        const std::string ownName =
+            j.contains("name") && j["name"].is_string() ? j["name"].get<std::string>() : "Object";
+        o.path = parentPath.empty() ? ownName : parentPath + "/" + ownName;
         if (j.contains("template")) {
             expandTemplate(o, j, pointer);
         }
@@ -392,16 +396,37 @@ private:
                     if (call.contains("target")) {
                         rewriteRef(call["target"], mapId);
                     }
-                    if (call.contains("args") && call["args"].is_array()) {
-                        for (Json& arg : call["args"]) {
-                            rewriteRef(arg, mapId);
-                        }
-                    }
+                    rewriteCallArgs(call, mapId);
                 }
             }
             break;
         default:
             break;
+        }
+    }
+
+    // Only the arguments that the operation takes as references are ids; a string argument that
+    // happens to start with '#' stays as written.
+    void rewriteCallArgs(Json& call, const std::function<std::string(std::string_view)>& mapId) {
+        if (!call.contains("args") || !call["args"].is_array() || !call.contains("target") ||
+            !call["target"].is_string() || !call.contains("call") || !call["call"].is_string()) {
+            return;
+        }
+        std::string_view id;
+        std::string_view kind;
+        if (!parseReference(call["target"].get_ref<const std::string&>(), id, kind) ||
+            kind.empty()) {
+            return;
+        }
+        const KindDesc* k = kinds_.find(kind);
+        const OperationDesc* op =
+            k != nullptr ? k->operation(call["call"].get_ref<const std::string&>()) : nullptr;
+        if (op == nullptr) {
+            return;
+        }
+        Json& args = call["args"];
+        for (size_t i = 0; i < args.size() && i < op->args.size(); ++i) {
+            rewriteRefs(args[i], op->args[i], mapId);
         }
     }
 
@@ -448,8 +473,13 @@ private:
             }
             for (const auto& [name, value] : fields.items()) {
                 const std::string fieldAt = at + "/" + escapePointerToken(name);
-                if (name == "enabled" && value.is_boolean()) {
-                    comp->enabled = value.get<bool>();
+                if (name == "enabled") {
+                    if (value.is_boolean()) {
+                        comp->enabled = value.get<bool>();
+                    } else {
+                        error(fieldAt, target->path, kindName + ".enabled",
+                              "expected true or false");
+                    }
                     continue;
                 }
                 if (const FieldDesc* field = comp->kind->field(name); field == nullptr || !field->read) {
@@ -685,6 +715,9 @@ private:
 
 public:
     void readRootTemplate(std::vector<ObjectDesc>& out) { out.push_back(readObject(root(), "", "")); }
+    void unknownTopLevelKey(const std::string& key) {
+        error("/" + escapePointerToken(key), "", key, "unknown key; a scene file has \"objects\"");
+    }
 };
 
 size_t countObjects(const ObjectDesc& o) {
@@ -727,8 +760,7 @@ std::unique_ptr<SceneDesc> readSceneFile(const std::filesystem::path& file, std:
     }
     for (const auto& [key, value] : root.items()) {
         if (key != "objects") {
-            errors.push_back(file.string() + ":1: (file): " + key +
-                             ": unknown key; a scene file has \"objects\"");
+            reader.unknownTopLevelKey(key);
         }
     }
     auto desc = std::make_unique<SceneDesc>();

@@ -5,6 +5,7 @@
 #include <cassert>
 #include <cmath>
 #include <limits>
+#include <ranges>
 
 namespace engine {
 
@@ -17,14 +18,15 @@ constexpr std::int64_t kMaxCellsPerProxy = 64;
 constexpr std::int64_t kMaxGridCells = std::int64_t{1} << 20;
 // Cell coordinates are clamped to this, so that bounds flung far out cannot overflow them.
 constexpr float kCellLimit = 1e9f;
-// Proxies are listed in every cell their bounds come this near to, as a share of the cell size:
-// a ray walking the cells can then pass a cell corner on the wrong side by rounding and still
-// find every proxy it meets.
+// Proxies are listed in every cell their bounds come this near to, as a share of the cell size
+// asked for: a ray walking the cells can then pass a cell corner on the wrong side by rounding
+// and still find every proxy it meets.
 constexpr float kCellMargin = 1e-3f;
 // A ray direction component below this leaves the ray parallel to that axis's slabs.
 constexpr float kParallel = 1e-12f;
 
-bool isFinite(const Aabb& box) {
+// For assertions only, which release builds leave out.
+[[maybe_unused]] bool isFinite(const Aabb& box) {
     return glm::all(glm::lessThan(glm::abs(box.min), glm::vec3(kUnlimitedDistance))) &&
            glm::all(glm::lessThan(glm::abs(box.max), glm::vec3(kUnlimitedDistance)));
 }
@@ -38,13 +40,13 @@ glm::vec3 inverseOf(glm::vec3 direction) {
     return inverse;
 }
 
-// The stretch [near, far] of the ray inside box, within [0, limit]. A ray parallel to an axis
+// The stretch [near, far] of the ray inside box, within [0, maxDistance]. A ray parallel to an axis
 // is limited by that axis only in whether it lies within the slab: a product with an infinite
 // inverse would turn an origin on the slab's face into NaN.
-bool clip(const Aabb& box, glm::vec3 origin, glm::vec3 inverse, float limit, float& near,
+bool clip(const Aabb& box, glm::vec3 origin, glm::vec3 inverse, float maxDistance, float& near,
           float& far) {
     near = 0.0f;
-    far = limit;
+    far = maxDistance;
     for (int i = 0; i < 3; ++i) {
         if (std::isinf(inverse[i])) {
             if (origin[i] < box.min[i] || origin[i] > box.max[i]) {
@@ -67,7 +69,8 @@ std::int64_t cellCount(glm::ivec3 min, glm::ivec3 max) {
 
 } // namespace
 
-Broadphase::Broadphase(float cellSize) : baseCellSize_(cellSize) {
+Broadphase::Broadphase(float cellSize)
+    : baseCellSize_(cellSize), inverseBaseCellSize_(1.0f / cellSize) {
     assert(cellSize > 0.0f && "A broadphase needs a positive cell size");
 }
 
@@ -84,7 +87,7 @@ ProxyId Broadphase::add(const Aabb& bounds, std::uint32_t layerBit, ProxyKind ki
         id = freeIds_.back();
         freeIds_.pop_back();
     }
-    proxies_[id] = {bounds, layerBit, kind, true};
+    proxies_[id] = {{bounds, layerBit, id, kind}, true};
     markChanged();
     return id;
 }
@@ -92,7 +95,7 @@ ProxyId Broadphase::add(const Aabb& bounds, std::uint32_t layerBit, ProxyKind ki
 void Broadphase::update(ProxyId id, const Aabb& bounds) {
     assert(id < proxies_.size() && proxies_[id].live && "update of a proxy that was removed");
     assert(isFinite(bounds) && "Unbounded shapes (planes) are tested directly, not as proxies");
-    proxies_[id].bounds = bounds;
+    proxies_[id].entry.bounds = bounds;
     markChanged();
 }
 
@@ -105,7 +108,7 @@ void Broadphase::remove(ProxyId id) {
 
 const Aabb& Broadphase::bounds(ProxyId id) const {
     assert(id < proxies_.size() && proxies_[id].live && "bounds of a proxy that was removed");
-    return proxies_[id].bounds;
+    return proxies_[id].entry.bounds;
 }
 
 // [SECTION] Building the grid
@@ -119,10 +122,11 @@ void Broadphase::rebuildIfChanged() {
     fillCells();
 }
 
-Broadphase::CellRange Broadphase::cellRange(const Aabb& bounds, float cellSize) const {
-    const float margin = kCellMargin * cellSize;
-    const auto cellOf = [cellSize](float x) {
-        return static_cast<int>(std::floor(std::clamp(x / cellSize, -kCellLimit, kCellLimit)));
+Broadphase::CellRange Broadphase::cellRange(const Aabb& bounds) const {
+    const float margin = kCellMargin * baseCellSize_;
+    const auto cellOf = [this](float x) {
+        return static_cast<int>(
+            std::floor(std::clamp(x * inverseBaseCellSize_, -kCellLimit, kCellLimit)));
     };
     CellRange range;
     for (int i = 0; i < 3; ++i) {
@@ -145,11 +149,11 @@ void Broadphase::measureGrid() {
         if (!proxy.live) {
             continue;
         }
-        occupied_ = {glm::min(occupied_.min, proxy.bounds.min),
-                     glm::max(occupied_.max, proxy.bounds.max)};
-        const CellRange range = cellRange(proxy.bounds, cellSize_);
+        const Aabb& bounds = proxy.entry.bounds;
+        occupied_ = {glm::min(occupied_.min, bounds.min), glm::max(occupied_.max, bounds.max)};
+        const CellRange range = cellRange(bounds);
         if (cellCount(range.min, range.max) > kMaxCellsPerProxy) {
-            large_.push_back(id);
+            large_.push_back(proxy.entry);
             continue;
         }
         ranges_[id] = range;
@@ -176,6 +180,7 @@ void Broadphase::measureGrid() {
         ranges_[id].max -= lo;
     }
     gridOrigin_ = glm::vec3(lo) * cellSize_;
+    inverseCellSize_ = 1.0f / cellSize_;
     gridCells_ = hi - lo + 1;
 }
 
@@ -184,6 +189,8 @@ std::uint32_t Broadphase::cellIndex(glm::ivec3 cell) const {
 }
 
 // A counting sort of the small proxies into their cells, each cell's entries in ascending id.
+// Only cells that hold proxies are touched, so that the work follows the proxies rather than the
+// size of the grid.
 void Broadphase::fillCells() {
     const auto forEachCell = [this](const CellRange& range, auto&& action) {
         for (int z = range.min.z; z <= range.max.z; ++z) {
@@ -195,21 +202,29 @@ void Broadphase::fillCells() {
             }
         }
     };
-    const auto cells = static_cast<std::size_t>(cellCount(glm::ivec3(0), gridCells_ - 1));
-    cellStart_.assign(cells + 1, 0);
+    for (const std::uint32_t cell : occupiedCells_) {
+        cells_[cell].count = 0;
+    }
+    occupiedCells_.clear();
+    cells_.resize(static_cast<std::size_t>(cellCount(glm::ivec3(0), gridCells_ - 1)));
     for (const ProxyId id : small_) {
-        forEachCell(ranges_[id], [this](std::uint32_t cell) { ++cellStart_[cell]; });
+        forEachCell(ranges_[id], [this](std::uint32_t cell) {
+            if (cells_[cell].count++ == 0) {
+                occupiedCells_.push_back(cell);
+            }
+        });
     }
     std::uint32_t total = 0;
-    for (std::uint32_t& start : cellStart_) {
-        total += start;
-        start = total;
+    for (const std::uint32_t cell : occupiedCells_) {
+        total += cells_[cell].count;
+        cells_[cell].start = total;
     }
     // Placing from the back, in descending id, leaves each cell's start where it belongs.
     cellEntries_.resize(total);
-    for (auto id = small_.rbegin(); id != small_.rend(); ++id) {
-        forEachCell(ranges_[*id],
-                    [this, id](std::uint32_t cell) { cellEntries_[--cellStart_[cell]] = *id; });
+    for (const ProxyId id : std::views::reverse(small_)) {
+        const Entry& entry = proxies_[id].entry;
+        forEachCell(ranges_[id],
+                    [&](std::uint32_t cell) { cellEntries_[--cells_[cell].start] = entry; });
     }
 }
 
@@ -220,8 +235,10 @@ std::span<const ProxyPair> Broadphase::findPairs() {
         pairsStale_ = false;
         rebuildIfChanged();
         pairs_.clear();
-        for (std::uint32_t cell = 0; cell + 1 < cellStart_.size(); ++cell) {
-            pairCell(cell);
+        for (const std::uint32_t cell : occupiedCells_) {
+            if (cells_[cell].count > 1) {
+                pairCell(cell);
+            }
         }
         pairLargeProxies();
         std::sort(pairs_.begin(), pairs_.end());
@@ -230,29 +247,32 @@ std::span<const ProxyPair> Broadphase::findPairs() {
 }
 
 void Broadphase::pairCell(std::uint32_t cell) {
-    const std::uint32_t end = cellStart_[cell + 1];
-    for (std::uint32_t i = cellStart_[cell]; i + 1 < end; ++i) {
-        const ProxyId a = cellEntries_[i];
+    const std::uint32_t end = cells_[cell].start + cells_[cell].count;
+    for (std::uint32_t i = cells_[cell].start; i + 1 < end; ++i) {
+        const Entry& a = cellEntries_[i];
         for (std::uint32_t j = i + 1; j < end; ++j) {
-            const ProxyId b = cellEntries_[j];
+            const Entry& b = cellEntries_[j];
+            if (!wanted(a, b) || !overlaps(a.bounds, b.bounds)) {
+                continue;
+            }
             // Two proxies share a block of cells; only its first cell reports them.
-            const glm::ivec3 first = glm::max(ranges_[a].min, ranges_[b].min);
-            if (cellIndex(first) == cell && overlaps(proxies_[a].bounds, proxies_[b].bounds)) {
-                pairs_.push_back({a, b});
+            const glm::ivec3 first = glm::max(ranges_[a.id].min, ranges_[b.id].min);
+            if (cellIndex(first) == cell) {
+                pairs_.push_back({a.id, b.id});
             }
         }
     }
 }
 
 void Broadphase::pairLargeProxies() {
-    const auto pairIfTouching = [this](ProxyId a, ProxyId b) {
-        if (overlaps(proxies_[a].bounds, proxies_[b].bounds)) {
-            pairs_.push_back({std::min(a, b), std::max(a, b)});
+    const auto pairIfTouching = [this](const Entry& a, const Entry& b) {
+        if (wanted(a, b) && overlaps(a.bounds, b.bounds)) {
+            pairs_.push_back({std::min(a.id, b.id), std::max(a.id, b.id)});
         }
     };
     for (std::size_t i = 0; i < large_.size(); ++i) {
         for (const ProxyId other : small_) {
-            pairIfTouching(large_[i], other);
+            pairIfTouching(large_[i], proxies_[other].entry);
         }
         for (std::size_t j = i + 1; j < large_.size(); ++j) {
             pairIfTouching(large_[i], large_[j]);
@@ -272,20 +292,20 @@ std::uint32_t Broadphase::nextStamp() {
 
 // Hands one proxy to the visitor if the filter takes it, it was not offered before and the ray
 // meets it within limit, which the visitor's answer may shorten. False when the visitor stops.
-bool Broadphase::offer(ProxyId id, const Ray& ray, glm::vec3 inverseDirection,
+bool Broadphase::offer(const Entry& entry, const Ray& ray, glm::vec3 inverseDirection,
                        const RayFilter& filter, Visitor visitor, float& limit) {
-    const Proxy& proxy = proxies_[id];
-    if ((proxy.layerBit & filter.layerMask) == 0 ||
-        (proxy.kind == ProxyKind::Trigger && !filter.includeTriggers) || stamps_[id] == stamp_) {
+    if ((entry.layerBit & filter.layerMask) == 0 ||
+        (entry.kind == ProxyKind::Trigger && !filter.includeTriggers) ||
+        stamps_[entry.id] == stamp_) {
         return true;
     }
-    stamps_[id] = stamp_;
+    stamps_[entry.id] = stamp_;
     float near = 0.0f;
     float far = 0.0f;
-    if (!clip(proxy.bounds, ray.origin, inverseDirection, limit, near, far)) {
+    if (!clip(entry.bounds, ray.origin, inverseDirection, limit, near, far)) {
         return true;
     }
-    const float next = visitor.call(visitor.context, id, near);
+    const float next = visitor.call(visitor.context, entry.id, near);
     if (next < 0.0f) {
         return false;
     }
@@ -297,18 +317,19 @@ void Broadphase::walkRay(const Ray& ray, float maxDistance, const RayFilter& fil
                          Visitor visitor) {
     rebuildIfChanged();
     const glm::vec3 inverse = inverseOf(ray.direction);
-    float start = 0.0f;
-    float limit = 0.0f;
-    // Clipping to the occupied bounds is what ends a ray of unlimited length.
-    if ((small_.empty() && large_.empty()) ||
-        !clip(occupied_, ray.origin, inverse, maxDistance, start, limit)) {
-        return;
-    }
     nextStamp();
+    // Clipping to the bounds of what there is to meet is what ends a ray of unlimited length.
+    float start = 0.0f;
+    float limit = maxDistance;
     // Large proxies go first: they are few, and a hit on one shortens the walk.
-    for (const ProxyId id : large_) {
-        if (!offer(id, ray, inverse, filter, visitor, limit)) {
+    if (!large_.empty()) {
+        if (!clip(occupied_, ray.origin, inverse, maxDistance, start, limit)) {
             return;
+        }
+        for (const Entry& entry : large_) {
+            if (!offer(entry, ray, inverse, filter, visitor, limit)) {
+                return;
+            }
         }
     }
     const Aabb grid{gridOrigin_, gridOrigin_ + glm::vec3(gridCells_) * cellSize_};
@@ -316,13 +337,15 @@ void Broadphase::walkRay(const Ray& ray, float maxDistance, const RayFilter& fil
     if (small_.empty() || !clip(grid, ray.origin, inverse, limit, start, end)) {
         return;
     }
+    limit = end;
 
     // A walk through the cells in the order the ray meets them, stepping on the axis whose next
     // cell boundary is nearest. Boundary distances are computed afresh rather than accumulated,
     // so that long rays do not drift.
     const glm::vec3 entry = ray.origin + ray.direction * start;
-    glm::ivec3 cell = glm::clamp(glm::ivec3(glm::floor((entry - gridOrigin_) / cellSize_)),
+    glm::ivec3 cell = glm::clamp(glm::ivec3(glm::floor((entry - gridOrigin_) * inverseCellSize_)),
                                  glm::ivec3(0), gridCells_ - 1);
+    const glm::ivec3 stride{1, gridCells_.x, gridCells_.x * gridCells_.y};
     glm::ivec3 step{0};
     glm::vec3 boundary{kUnlimitedDistance};
     const auto boundaryDistance = [&](int axis) {
@@ -336,9 +359,10 @@ void Broadphase::walkRay(const Ray& ray, float maxDistance, const RayFilter& fil
             boundary[axis] = boundaryDistance(axis);
         }
     }
+    std::int64_t index = cellIndex(cell);
     for (;;) {
-        const std::uint32_t index = cellIndex(cell);
-        for (std::uint32_t i = cellStart_[index]; i < cellStart_[index + 1]; ++i) {
+        const Cell& here = cells_[static_cast<std::size_t>(index)];
+        for (std::uint32_t i = here.start; i < here.start + here.count; ++i) {
             if (!offer(cellEntries_[i], ray, inverse, filter, visitor, limit)) {
                 return;
             }
@@ -352,6 +376,7 @@ void Broadphase::walkRay(const Ray& ray, float maxDistance, const RayFilter& fil
         if (cell[axis] < 0 || cell[axis] >= gridCells_[axis]) {
             return;
         }
+        index += static_cast<std::int64_t>(step[axis]) * stride[axis];
         boundary[axis] = boundaryDistance(axis);
     }
 }

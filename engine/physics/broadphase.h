@@ -42,7 +42,8 @@ public:
     // cellSize: a few times the size of a typical proxy.
     explicit Broadphase(float cellSize = 32.0f);
 
-    // layerBit has one bit set, 1 << layer. Ids of removed proxies are reused, most recent first.
+    // layerBit has one bit set, 1 << layer. Bounds are finite: planes stay out of the broadphase
+    // and are tested directly. Ids of removed proxies are reused, most recent first.
     ProxyId add(const Aabb& bounds, std::uint32_t layerBit, ProxyKind kind);
     void update(ProxyId id, const Aabb& bounds);
     void remove(ProxyId id);
@@ -51,25 +52,42 @@ public:
     // Every pair of proxies whose bounds overlap or touch, each pair once, in ascending order.
     // Valid until the next call that changes the proxies.
     std::span<const ProxyPair> findPairs();
+    // Whether findPairs leaves out pairs of two solid proxies (the physics world wants only
+    // pairs with a trigger volume among them). Off by default.
+    void setPairsNeedTrigger(bool needTrigger) {
+        pairsNeedTrigger_ = needTrigger;
+        pairsStale_ = true;
+    }
 
     // Calls visit(ProxyId, float entryDistance) for every proxy that the filter accepts and whose
     // bounds the ray meets within maxDistance (kUnlimitedDistance for no limit), cell by cell
-    // from the origin out, each proxy at most once. visit returns how far the ray still matters:
+    // from the origin out, each proxy at most once; entryDistance is where the ray enters the
+    // bounds, 0 from inside them. visit returns how far the ray still matters:
     // maxDistance to be shown every proxy, a hit's distance to be shown only proxies that could be
     // hit nearer, or a negative number to stop.
     template <class Visit>
     void raycast(const Ray& ray, float maxDistance, const RayFilter& filter, Visit&& visit);
 
 private:
-    struct Proxy {
+    // What the pair search and rays read of a proxy, copied into every cell that lists it so
+    // that a cell's proxies lie together in memory.
+    struct Entry {
         Aabb bounds;
         std::uint32_t layerBit = 0;
+        ProxyId id = 0;
         ProxyKind kind = ProxyKind::Solid;
+    };
+    struct Proxy {
+        Entry entry;
         bool live = false;
     };
     struct CellRange {
         glm::ivec3 min{0};
         glm::ivec3 max{0};
+    };
+    struct Cell {
+        std::uint32_t start = 0;
+        std::uint32_t count = 0;
     };
     struct Visitor {
         void* context;
@@ -77,34 +95,41 @@ private:
     };
 
     void walkRay(const Ray& ray, float maxDistance, const RayFilter& filter, Visitor visitor);
-    bool offer(ProxyId id, const Ray& ray, glm::vec3 inverseDirection, const RayFilter& filter,
-               Visitor visitor, float& limit);
+    bool offer(const Entry& entry, const Ray& ray, glm::vec3 inverseDirection,
+               const RayFilter& filter, Visitor visitor, float& limit);
     void markChanged() { gridStale_ = pairsStale_ = true; }
+    bool wanted(const Entry& a, const Entry& b) const {
+        return !pairsNeedTrigger_ || a.kind == ProxyKind::Trigger || b.kind == ProxyKind::Trigger;
+    }
     void rebuildIfChanged();
     void measureGrid();
     void fillCells();
     void pairCell(std::uint32_t cell);
     void pairLargeProxies();
-    CellRange cellRange(const Aabb& bounds, float cellSize) const;
+    CellRange cellRange(const Aabb& bounds) const;
     std::uint32_t cellIndex(glm::ivec3 cell) const;
     std::uint32_t nextStamp();
 
     float baseCellSize_;
+    float inverseBaseCellSize_;
     std::vector<Proxy> proxies_;
     std::vector<ProxyId> freeIds_;
     bool gridStale_ = true;
     bool pairsStale_ = true;
+    bool pairsNeedTrigger_ = false;
 
     // The grid, rebuilt from proxies_ after a change.
     float cellSize_ = 0.0f;
+    float inverseCellSize_ = 0.0f;
     glm::vec3 gridOrigin_{0.0f};
     glm::ivec3 gridCells_{0};
-    Aabb occupied_;                        // every live proxy, large ones included
-    std::vector<CellRange> ranges_;        // by id, in grid cells
-    std::vector<std::uint32_t> cellStart_; // entries of cell c: [cellStart_[c], cellStart_[c + 1])
-    std::vector<ProxyId> cellEntries_;
+    Aabb occupied_;                 // every live proxy, large ones included
+    std::vector<CellRange> ranges_; // by id, in grid cells
+    std::vector<Cell> cells_;       // each a stretch of cellEntries_
+    std::vector<Entry> cellEntries_;
+    std::vector<std::uint32_t> occupiedCells_;
     std::vector<ProxyId> small_;
-    std::vector<ProxyId> large_;
+    std::vector<Entry> large_;
 
     std::vector<ProxyPair> pairs_;
     // Marks the proxies a ray has already offered, so one spanning several cells is offered once.

@@ -25,7 +25,8 @@ float maxComponent(glm::vec3 v) {
     return std::max({v.x, v.y, v.z});
 }
 
-bool isUnit(glm::vec3 v) {
+// For assertions only, which release builds leave out.
+[[maybe_unused]] bool isUnit(glm::vec3 v) {
     return std::abs(glm::dot(v, v) - 1.0f) < 1e-4f;
 }
 
@@ -221,10 +222,6 @@ Capsule capsuleAlong(glm::vec3 centre, glm::quat rotation, Axis axis, float heig
 
 // [SECTION] Bounds
 
-bool overlaps(const Aabb& a, const Aabb& b) {
-    return glm::all(glm::lessThanEqual(a.min, b.max)) && glm::all(glm::lessThanEqual(b.min, a.max));
-}
-
 Aabb bounds(const Box& box) {
     const glm::mat3 axes = glm::mat3_cast(box.rotation);
     const glm::vec3 reach = glm::abs(axes[0]) * box.halfExtents.x +
@@ -366,8 +363,8 @@ bool overlaps(const Box& a, const Box& b) {
     const glm::vec3 between = b.centre - a.centre;
     const glm::vec3 t{glm::dot(between, axesA[0]), glm::dot(between, axesA[1]),
                       glm::dot(between, axesA[2])};
-    float r[3][3];
-    float absR[3][3];
+    std::array<std::array<float, 3>, 3> r{};
+    std::array<std::array<float, 3>, 3> absR{};
     for (int i = 0; i < 3; ++i) {
         for (int j = 0; j < 3; ++j) {
             r[i][j] = glm::dot(axesA[i], axesB[j]);

@@ -70,7 +70,10 @@ struct Plane {
 
 using Shape = std::variant<Box, Sphere, Capsule, Plane>;
 
-bool overlaps(const Aabb& a, const Aabb& b);
+// Inline: the broadphase calls it for every pair of proxies that share a cell.
+inline bool overlaps(const Aabb& a, const Aabb& b) {
+    return glm::all(glm::lessThanEqual(a.min, b.max)) && glm::all(glm::lessThanEqual(b.min, a.max));
+}
 
 Aabb bounds(const Box& box);
 Aabb bounds(const Sphere& sphere);

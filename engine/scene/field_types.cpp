@@ -189,6 +189,8 @@ Value valueFromJson(const Json& j, const TypeDesc& type, BindContext& ctx) {
     }
     case ValueKind::Component:
         return readComponentRef(j, ctx);
+    case ValueKind::Asset:
+        return readAssetRef(j, type.assetKind, ctx);
     default:
         throw SceneDataError("operations do not take " + type.describe());
     }

@@ -137,7 +137,7 @@ bool parseAssetReference(std::string_view text, std::string_view& kind, std::str
 
 // An operation argument, as bound from a scene event.
 using Value = std::variant<std::monostate, double, bool, std::string, glm::vec3, Ref<SceneObject>,
-                           Ref<Component>>;
+                           Ref<Component>, const Asset*>;
 
 Value valueFromJson(const Json& j, const TypeDesc& type, BindContext& ctx);
 
@@ -347,6 +347,12 @@ template <class T> struct ArgTraits<Ref<T>, std::enable_if_t<std::is_base_of_v<C
     static TypeDesc type() { return FieldTraits<Ref<T>>::type(); }
     static Ref<T> get(const Value& v) {
         return FieldTraits<Ref<T>>::narrow(std::get<Ref<Component>>(v));
+    }
+};
+template <class A> struct ArgTraits<AssetRef<A>> {
+    static TypeDesc type() { return FieldTraits<AssetRef<A>>::type(); }
+    static AssetRef<A> get(const Value& v) {
+        return AssetRef<A>(dynamic_cast<const A*>(std::get<const Asset*>(v)));
     }
 };
 

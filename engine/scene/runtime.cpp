@@ -512,6 +512,9 @@ void Runtime::destroyNow(SceneObject& object) {
 }
 
 void Runtime::releaseObject(SceneObject& o) {
+    if (o.moveQueued_) {
+        std::erase(moved_, &o);
+    }
     for (auto& c : o.components_) {
         removeFromLists(*c);
         if (c->startPending_) {

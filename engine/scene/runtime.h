@@ -160,6 +160,10 @@ public:
     std::string describe(const Component& c) const;
     void invoke(Component& c, const OperationDesc& op, std::span<const Value> args);
 
+    // Objects whose place changed while tracked (see SceneObject::trackMoves), each once.
+    void queueMoved(SceneObject& object) { moved_.push_back(&object); }
+    template <class F> void drainMoved(F&& fn);
+
     // Scheduled calls.
     void schedule(Component& c, std::string_view operation, float delay, float interval);
     void cancelScheduled(const Component& c, std::string_view operation);
@@ -241,6 +245,7 @@ private:
     std::vector<Component*> lists_[3];
     bool listDirty_[3] = {false, false, false};
     std::vector<Component*> pendingStart_;
+    std::vector<SceneObject*> moved_;
     std::vector<ScheduledCall> scheduled_;
     std::vector<PendingDestroy> pendingDestroy_;
     std::vector<std::function<void()>> frameObservers_;
@@ -272,6 +277,15 @@ template <class F> void Runtime::guarded(Component& c, const char* hook, F&& fn)
     } catch (const std::exception& e) {
         logCallbackError(c, hook, e.what());
     }
+}
+
+template <class F> void Runtime::drainMoved(F&& fn) {
+    // `fn` may read places, which queues nothing: reading never marks an object moved.
+    for (SceneObject* o : moved_) {
+        o->moveQueued_ = false;
+        fn(*o);
+    }
+    moved_.clear();
 }
 
 template <class T> T& Runtime::addModel(std::unique_ptr<T> model) {

@@ -15,6 +15,8 @@ SceneObject::~SceneObject() = default;
 void SceneObject::setLayer(int layer) {
     assert(layer >= 0 && layer < 32 && "layers are 0..31");
     layer_ = layer;
+    // The physics world files colliders by layer; a change counts like a move.
+    noteMoved();
 }
 
 void SceneObject::setActive(bool active) { runtime_->setActive(*this, active); }
@@ -29,6 +31,13 @@ SceneObject* SceneObject::child(int index) const {
 
 void SceneObject::setParent(SceneObject* parent, bool keepWorld) {
     runtime_->setParent(*this, parent, keepWorld);
+}
+
+void SceneObject::noteMoved() {
+    if (moveTrackers_ > 0 && !moveQueued_) {
+        moveQueued_ = true;
+        runtime_->queueMoved(*this);
+    }
 }
 
 std::string SceneObject::path() const {

@@ -51,6 +51,11 @@ public:
     Scene* scene() const { return scene_; }
     bool destroyRequested() const { return destroyRequested_; }
 
+    // Models that cache world places (the physics world) ask to hear of moves: while at least
+    // one tracker holds, a move of this object or an ancestor queues it in the runtime once.
+    void trackMoves(bool track) { moveTrackers_ += track ? 1 : -1; }
+    void noteMoved();
+
     // "Root/Child/Leaf", for messages.
     std::string path() const;
 
@@ -81,6 +86,8 @@ private:
     bool activeSelf_ = true;
     bool activeInHierarchy_ = false;
     bool destroyRequested_ = false;
+    bool moveQueued_ = false;
+    int moveTrackers_ = 0;
     Transform transform_;
     SceneObject* parent_ = nullptr;
     std::vector<SceneObject*> children_;

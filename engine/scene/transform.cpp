@@ -1,5 +1,6 @@
 #include "engine/scene/transform.h"
 
+#include "engine/scene/runtime.h"
 #include "engine/scene/scene_object.h"
 
 #include <cmath>
@@ -65,15 +66,19 @@ void Transform::markWorldDirty() {
         return;
     }
     worldDirty_ = true;
+    owner_->noteMoved();
     for (SceneObject* child : owner_->children()) {
         child->transform().markWorldDirty();
     }
 }
 
 void Transform::updateWorld() const {
-    const glm::mat4 local = glm::translate(glm::mat4(1.0f), localPosition_) *
-                            glm::mat4_cast(localRotation_) *
-                            glm::scale(glm::mat4(1.0f), localScale_);
+    // Translation * rotation * scale, written out: it is on every moving object's path.
+    glm::mat4 local = glm::mat4_cast(localRotation_);
+    local[0] *= localScale_.x;
+    local[1] *= localScale_.y;
+    local[2] *= localScale_.z;
+    local[3] = glm::vec4(localPosition_, 1.0f);
     if (const Transform* p = parent()) {
         world_ = p->localToWorld() * local;
         worldRotation_ = glm::normalize(p->rotation() * localRotation_);
@@ -89,6 +94,12 @@ const glm::mat4& Transform::localToWorld() const {
         updateWorld();
     }
     return world_;
+}
+
+glm::vec3 Transform::lossyScale() const {
+    const glm::mat4& m = localToWorld();
+    return {glm::length(glm::vec3(m[0])), glm::length(glm::vec3(m[1])),
+            glm::length(glm::vec3(m[2]))};
 }
 
 glm::vec3 Transform::position() const { return glm::vec3(localToWorld()[3]); }

@@ -34,6 +34,8 @@ public:
     void setRotation(glm::quat world);
     void setPositionAndRotation(glm::vec3 world, glm::quat worldRotation);
     const glm::mat4& localToWorld() const;
+    // The world scale along the object's own axes (exact without skewing parents).
+    glm::vec3 lossyScale() const;
     glm::mat4 worldToLocal() const { return glm::inverse(localToWorld()); }
 
     glm::vec3 forward() const { return rotation() * glm::vec3(0, 0, 1); }

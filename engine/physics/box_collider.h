@@ -1,0 +1,14 @@
+#pragma once
+// A box collider: `size` along the object's own axes, scaled with it.
+
+#include "engine/physics/collider.h"
+
+namespace engine {
+
+class BoxCollider : public Collider {
+public:
+    glm::vec3 size{1.0f};
+    Shape worldShape() const override;
+};
+
+} // namespace engine

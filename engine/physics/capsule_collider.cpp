@@ -1,0 +1,20 @@
+#include "engine/physics/capsule_collider.h"
+
+#include "engine/scene/scene_object.h"
+
+#include <algorithm>
+
+namespace engine {
+
+Shape CapsuleCollider::worldShape() const {
+    const Transform& t = transform();
+    const glm::vec3 s = glm::abs(t.lossyScale());
+    const int axis = std::clamp(direction, 0, 2);
+    const int across1 = (axis + 1) % 3;
+    const int across2 = (axis + 2) % 3;
+    const float r = radius * std::max(s[across1], s[across2]);
+    const float h = std::max(height * s[axis], 2.0f * r);
+    return capsuleAlong(t.transformPoint(center), t.rotation(), static_cast<Axis>(axis), h, r);
+}
+
+} // namespace engine

@@ -1,0 +1,25 @@
+#include "engine/physics/collider.h"
+
+#include "engine/physics/physics_world.h"
+#include "engine/physics/rigid_body.h"
+
+namespace engine {
+
+RigidBody* Collider::attachedBody() const {
+    return object().getInParent<RigidBody>();
+}
+
+SceneObject& Collider::hitObject() const {
+    RigidBody* body = attachedBody();
+    return body != nullptr ? body->object() : object();
+}
+
+void Collider::onEnable() {
+    runtime().model<PhysicsWorld>().add(*this);
+}
+
+void Collider::onDisable() {
+    runtime().model<PhysicsWorld>().remove(*this);
+}
+
+} // namespace engine

@@ -1,0 +1,257 @@
+#include "engine/physics/physics_world.h"
+
+#include "engine/physics/box_collider.h"
+#include "engine/scene/scene_object.h"
+#include "engine/physics/capsule_collider.h"
+#include "engine/physics/rigid_body.h"
+#include "engine/physics/sphere_collider.h"
+#include "engine/scene/kinds.h"
+
+#include <algorithm>
+
+namespace engine {
+
+namespace {
+
+uint32_t layerBitOf(const Collider& c) {
+    return 1U << static_cast<uint32_t>(c.object().layer());
+}
+
+ProxyKind kindOf(const Collider& c) {
+    return c.isTrigger ? ProxyKind::Trigger : ProxyKind::Solid;
+}
+
+} // namespace
+
+// Cells of 64 units: a detection volume of radius 30 then spans a few cells, not dozens.
+PhysicsWorld::PhysicsWorld(Runtime& runtime) : runtime_(runtime), broadphase_(64.0f) {
+    broadphase_.setPairsNeedTrigger(true);
+    for (const auto& kind : runtime.kinds().kinds()) {
+        if (kind->prototype && dynamic_cast<const Collider*>(kind->prototype.get()) != nullptr) {
+            colliderKinds_.push_back(kind.get());
+        }
+    }
+}
+
+// [SECTION] Colliders in and out
+
+void PhysicsWorld::add(Collider& c) {
+    if (c.proxy_ != UINT32_MAX) {
+        return;
+    }
+    c.shape_ = c.worldShape();
+    c.body_ = c.attachedBody();
+    c.bodyParent_ = c.object().parent();
+    c.layerBit_ = layerBitOf(c);
+    c.proxy_ = broadphase_.add(bounds(c.shape_), c.layerBit_, kindOf(c));
+    if (c.proxy_ >= byProxy_.size()) {
+        byProxy_.resize(c.proxy_ + 1, nullptr);
+    }
+    byProxy_[c.proxy_] = &c;
+    ++colliderCount_;
+    c.object().trackMoves(true);
+}
+
+void PhysicsWorld::remove(Collider& c) {
+    if (c.proxy_ == UINT32_MAX) {
+        return;
+    }
+    const ProxyId proxy = c.proxy_;
+    broadphase_.remove(proxy);
+    byProxy_[proxy] = nullptr;
+    c.proxy_ = UINT32_MAX;
+    --colliderCount_;
+    c.object().trackMoves(false);
+    // Leaving the world ends its overlaps at once, while the collider and its object still
+    // stand: the other side hears of it even when this object is on its way out.
+    std::vector<Event> leaves;
+    std::erase_if(contacts_, [&](const Contact& k) {
+        if (k.key.first != proxy && k.key.second != proxy) {
+            return false;
+        }
+        leaves.push_back({k.a, k.b, false});
+        return true;
+    });
+    for (const Event& e : leaves) {
+        deliver(e);
+    }
+}
+
+void PhysicsWorld::bodiesChanged(SceneObject& root) {
+    std::vector<Collider*> colliders;
+    root.getAllInChildren(colliders, true);
+    for (Collider* c : colliders) {
+        c->body_ = c->attachedBody();
+        c->bodyParent_ = c->object().parent();
+    }
+}
+
+void PhysicsWorld::refresh(Collider& c) {
+    c.shape_ = c.worldShape();
+    if (c.object().parent() != c.bodyParent_) {
+        // Re-parented: the body it belongs to may have changed.
+        c.body_ = c.attachedBody();
+        c.bodyParent_ = c.object().parent();
+    }
+    const uint32_t layerBit = layerBitOf(c);
+    if (layerBit != c.layerBit_) {
+        // The broadphase keeps layers per proxy; a layer change re-enters the collider.
+        broadphase_.remove(c.proxy_);
+        byProxy_[c.proxy_] = nullptr;
+        c.layerBit_ = layerBit;
+        c.proxy_ = broadphase_.add(bounds(c.shape_), layerBit, kindOf(c));
+        if (c.proxy_ >= byProxy_.size()) {
+            byProxy_.resize(c.proxy_ + 1, nullptr);
+        }
+        byProxy_[c.proxy_] = &c;
+        return;
+    }
+    broadphase_.update(c.proxy_, bounds(c.shape_));
+}
+
+void PhysicsWorld::refreshMoved() {
+    runtime_.drainMoved([this](SceneObject& o) {
+        for (const auto& component : o.components()) {
+            if (auto* c = dynamic_cast<Collider*>(component.get());
+                c != nullptr && c->proxy_ != UINT32_MAX) {
+                refresh(*c);
+            }
+        }
+    });
+}
+
+// [SECTION] Trigger volumes
+
+bool PhysicsWorld::pairable(const Collider& a, const Collider& b) {
+    if (!a.isTrigger && !b.isTrigger) {
+        return false;
+    }
+    if (&a.object() == &b.object()) {
+        return false;
+    }
+    // A body's own volumes do not report its own colliders (a car's detection volume and its hull).
+    return a.body_ == nullptr || a.body_ != b.body_;
+}
+
+void PhysicsWorld::findContacts() {
+    current_.clear();
+    for (const ProxyPair& pair : broadphase_.findPairs()) {
+        Collider* a = byProxy_[pair.first];
+        Collider* b = byProxy_[pair.second];
+        if (a == nullptr || b == nullptr || !pairable(*a, *b) || !overlaps(a->shape_, b->shape_)) {
+            continue;
+        }
+        current_.push_back({pair, refTo(*a), refTo(*b)});
+    }
+    std::sort(current_.begin(), current_.end(),
+              [](const Contact& x, const Contact& y) { return x.key < y.key; });
+}
+
+void PhysicsWorld::diffContacts() {
+    size_t i = 0;
+    size_t j = 0;
+    while (i < contacts_.size() || j < current_.size()) {
+        if (j == current_.size() || (i < contacts_.size() && contacts_[i].key < current_[j].key)) {
+            events_.push_back({contacts_[i].a, contacts_[i].b, false});
+            ++i;
+        } else if (i == contacts_.size() || current_[j].key < contacts_[i].key) {
+            events_.push_back({current_[j].a, current_[j].b, true});
+            ++j;
+        } else {
+            ++i;
+            ++j;
+        }
+    }
+    contacts_.swap(current_);
+}
+
+void PhysicsWorld::physicsStep() {
+    refreshMoved();
+    findContacts();
+    diffContacts();
+    // Callbacks may move, disable or destroy colliders; they run over a copy of the events.
+    delivering_.swap(events_);
+    events_.clear();
+    for (const Event& e : delivering_) {
+        deliver(e);
+    }
+    delivering_.clear();
+}
+
+void PhysicsWorld::deliver(const Event& e) {
+    if (Collider* a = e.a.get()) {
+        if (Collider* b = e.b.get()) {
+            deliverTo(*a, *b, e.enter);
+        }
+    }
+    if (Collider* b = e.b.get()) {
+        if (Collider* a = e.a.get()) {
+            deliverTo(*b, *a, e.enter);
+        }
+    }
+}
+
+void PhysicsWorld::deliverTo(Collider& receiver, Collider& other, bool enter) {
+    SceneObject& o = receiver.object();
+    const Ref<Collider> otherRef = refTo(other);
+    for (size_t i = 0; i < o.components().size(); ++i) {
+        Component& c = *o.components()[i];
+        if (!c.isActiveAndEnabled() || !c.started() || !otherRef) {
+            continue;
+        }
+        if (enter) {
+            runtime_.guarded(c, "trigger enter", [&] { c.onTriggerEnter(*otherRef); });
+        } else {
+            runtime_.guarded(c, "trigger leave", [&] { c.onTriggerLeave(*otherRef); });
+        }
+    }
+}
+
+// [SECTION] Rays
+
+std::optional<RaycastHit> PhysicsWorld::raycast(glm::vec3 origin, glm::vec3 direction,
+                                                float maxDistance, uint32_t layerMask) {
+    const float len = glm::length(direction);
+    if (len < 1e-12f || maxDistance <= 0.0f) {
+        return std::nullopt;
+    }
+    refreshMoved();
+    const Ray ray{origin, direction / len};
+    std::optional<RaycastHit> best;
+    float limit = maxDistance;
+    broadphase_.raycast(
+        ray, maxDistance, RayFilter{layerMask, false}, [&](ProxyId id, float /*entryDistance*/) {
+            Collider* c = byProxy_[id];
+            if (c == nullptr || c->isTrigger) {
+                return limit;
+            }
+            if (auto h = engine::raycast(ray, c->shape_, limit); h && h->distance < limit) {
+                limit = h->distance;
+                best = RaycastHit{c, &c->hitObject(), h->point, h->normal, h->distance};
+            }
+            return limit;
+        });
+    return best;
+}
+
+// [SECTION] Kinds
+
+void registerPhysicsKinds(KindRegistry& registry) {
+    registry.add<Collider>("Collider")
+        .field("isTrigger", &Collider::isTrigger)
+        .field("center", &Collider::center);
+    registry.add<BoxCollider>("BoxCollider").inherits<Collider>().field("size", &BoxCollider::size);
+    registry.add<SphereCollider>("SphereCollider")
+        .inherits<Collider>()
+        .field("radius", &SphereCollider::radius);
+    registry.add<CapsuleCollider>("CapsuleCollider")
+        .inherits<Collider>()
+        .field("radius", &CapsuleCollider::radius)
+        .field("height", &CapsuleCollider::height)
+        .field("direction", &CapsuleCollider::direction);
+    registry.add<RigidBody>("RigidBody")
+        .field("isKinematic", &RigidBody::isKinematic)
+        .field("freezeRotation", &RigidBody::freezeRotation);
+}
+
+} // namespace engine

@@ -1,0 +1,88 @@
+#pragma once
+// The physics world: the colliders of the active objects, kept in a broadphase by their world
+// bounds; trigger volumes reporting enter and leave once each; ray casts against solid
+// colliders. Written for this game's needs: kinematic bodies only, exact shapes.
+
+#include "engine/physics/broadphase.h"
+#include "engine/physics/geometry.h"
+#include "engine/scene/handle.h"
+#include "engine/scene/runtime.h"
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+namespace engine {
+
+class Collider;
+class KindDesc;
+class KindRegistry;
+
+inline constexpr uint32_t kAllLayers = 0xffffffffU;
+
+struct RaycastHit {
+    Collider* collider = nullptr;
+    // The object of the collider's rigid body when it has one, else the collider's own.
+    SceneObject* object = nullptr;
+    glm::vec3 point{0.0f};
+    glm::vec3 normal{0.0f};
+    float distance = 0.0f;
+};
+
+class PhysicsWorld : public RuntimeSystem {
+public:
+    explicit PhysicsWorld(Runtime& runtime);
+
+    // The first solid collider the ray meets within `maxDistance` on the layers of `layerMask`.
+    // Trigger volumes are never hit, nor a collider that holds the ray's origin.
+    std::optional<RaycastHit> raycast(glm::vec3 origin, glm::vec3 direction,
+                                      float maxDistance = kUnlimitedDistance,
+                                      uint32_t layerMask = kAllLayers);
+
+    // Overlapping pairs with a trigger among them, as of the last physics step.
+    size_t contactCount() const { return contacts_.size(); }
+    size_t colliderCount() const { return colliderCount_; }
+
+    void physicsStep() override;
+
+    // Called by colliders as they are enabled and disabled.
+    void add(Collider& collider);
+    void remove(Collider& collider);
+    // A rigid body on `root` came or went: its colliders and those below find their body again.
+    void bodiesChanged(SceneObject& root);
+
+private:
+    struct Contact {
+        ProxyPair key;
+        Ref<Collider> a;
+        Ref<Collider> b;
+    };
+    struct Event {
+        Ref<Collider> a;
+        Ref<Collider> b;
+        bool enter;
+    };
+
+    void refreshMoved();
+    void refresh(Collider& collider);
+    void findContacts();
+    void diffContacts();
+    void deliver(const Event& event);
+    void deliverTo(Collider& receiver, Collider& other, bool enter);
+    static bool pairable(const Collider& a, const Collider& b);
+
+    Runtime& runtime_;
+    Broadphase broadphase_;
+    // The kinds that are colliders, so a moved object's colliders are found without casts.
+    std::vector<const KindDesc*> colliderKinds_;
+    std::vector<Collider*> byProxy_;
+    size_t colliderCount_ = 0;
+    std::vector<Contact> contacts_;
+    std::vector<Contact> current_;
+    std::vector<Event> events_;
+    std::vector<Event> delivering_;
+};
+
+void registerPhysicsKinds(KindRegistry& registry);
+
+} // namespace engine

@@ -1,0 +1,20 @@
+#pragma once
+// A kinematic rigid body: moved by its transform (path movers and scripts move it), it gathers
+// the colliders on its object and its children, and a ray that hits any of them reports the
+// body's object. `freezeRotation` keeps scripts' physics pushes from turning it.
+
+#include "engine/scene/component.h"
+
+namespace engine {
+
+class RigidBody : public Component {
+public:
+    bool isKinematic = true;
+    bool freezeRotation = false;
+
+    // The colliders below gather to the nearest body; they look again when one comes or goes.
+    void onEnable() override;
+    void onDisable() override;
+};
+
+} // namespace engine

@@ -1,0 +1,461 @@
+// The `convoy` command line, run as a separate process the way a player, a designer or a script
+// runs it: exit codes, what goes to standard output and error, and what one process leaves for
+// the next (the settings store).
+
+#include "tests/support/runtime_fixture.h"
+
+#include <fcntl.h>
+#include <fstream>
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <iterator>
+#include <nlohmann/json.hpp>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using json = nlohmann::ordered_json;
+using testing::ElementsAre;
+using testing::HasSubstr;
+using testing::StartsWith;
+using testing_support::TempDir;
+
+struct Result {
+    int code = -1;
+    std::string out;
+    std::string err;
+};
+
+std::string readFile(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::vector<std::string> linesOf(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) {
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+std::vector<json> readTrace(const fs::path& file) {
+    std::vector<json> lines;
+    for (const std::string& line : linesOf(readFile(file))) {
+        lines.push_back(json::parse(line));
+    }
+    return lines;
+}
+
+// An assets folder (build list: "Intro", "1.Gameplay", "Broken"), a data folder and a home for
+// $XDG_DATA_HOME, all in a fresh temp directory that is also the working directory of the runs.
+class Cli : public testing::Test {
+protected:
+    Cli() {
+        dir.write("assets/build.json", R"({ "scenes": ["Intro", "1.Gameplay", "Broken"] })");
+        dir.write("assets/scenes/Intro.json", R"({ "objects": [
+  { "id": "door", "name": "Door" },
+  { "id": "gate", "name": "Gate", "active": false }
+] })");
+        dir.write("assets/scenes/1.Gameplay.json", R"({ "objects": [ { "id": "road" } ] })");
+        dir.write("assets/scenes/Broken.json", R"({ "objects": [
+  { "id": "a", "name": "A", "colour": 1 }
+] })");
+    }
+
+    fs::path assets() const { return dir.path() / "assets"; }
+    fs::path data() const { return dir.path() / "data"; }
+    fs::path xdg() const { return dir.path() / "xdg"; }
+
+    // Runs the built binary with `args`, standard input empty, and waits for it to end.
+    Result run(const std::vector<std::string>& args) const {
+        std::vector<std::string> argStore{CONVOY_BINARY};
+        argStore.insert(argStore.end(), args.begin(), args.end());
+        std::vector<std::string> envStore;
+        for (char** e = environ; *e != nullptr; ++e) {
+            const std::string_view entry(*e);
+            if (!entry.starts_with("XDG_DATA_HOME=") && !entry.starts_with("CONVOY_ASSETS=")) {
+                envStore.emplace_back(entry);
+            }
+        }
+        envStore.push_back("XDG_DATA_HOME=" + xdg().string());
+        // Everything the child needs is made before fork, so the child only calls what is safe.
+        std::vector<char*> argv;
+        for (std::string& a : argStore) {
+            argv.push_back(a.data());
+        }
+        argv.push_back(nullptr);
+        std::vector<char*> envp;
+        for (std::string& e : envStore) {
+            envp.push_back(e.data());
+        }
+        envp.push_back(nullptr);
+        const std::string outFile = (dir.path() / ".stdout").string();
+        const std::string errFile = (dir.path() / ".stderr").string();
+        const std::string cwd = dir.path().string();
+
+        const pid_t pid = fork();
+        if (pid == 0) {
+            const int in = open("/dev/null", O_RDONLY);
+            const int out = open(outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            const int err = open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            if (in < 0 || out < 0 || err < 0 || chdir(cwd.c_str()) != 0 || dup2(in, 0) < 0 ||
+                dup2(out, 1) < 0 || dup2(err, 2) < 0) {
+                _exit(126);
+            }
+            execve(argv[0], argv.data(), envp.data());
+            _exit(127);
+        }
+        Result r;
+        int status = 0;
+        if (pid < 0 || waitpid(pid, &status, 0) != pid) {
+            ADD_FAILURE() << "cannot run " << CONVOY_BINARY;
+            return r;
+        }
+        r.code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        r.out = readFile(outFile);
+        r.err = readFile(errFile);
+        return r;
+    }
+
+    // A run of a few frames in the test's assets and data folders.
+    Result runGame(std::vector<std::string> args) const {
+        args.insert(args.begin(), {"run", "--headless", "--assets", assets().string(), "--data-dir",
+                                   data().string()});
+        return run(args);
+    }
+
+    Result settings(std::vector<std::string> args) const {
+        args.insert(args.begin(), "settings");
+        args.insert(args.end(), {"--data-dir", data().string()});
+        return run(args);
+    }
+
+    TempDir dir;
+};
+
+// How the usage text starts, wherever it is printed.
+const std::string kUsage = "usage:\n  convoy run ";
+
+// [SECTION] run
+
+struct StatsCase {
+    std::vector<std::string> limits;
+    const char* frames;
+    const char* gameSeconds;
+};
+
+TEST_F(Cli, RunStatsPrintsOneLineOfTheDocumentedShape) {
+    const StatsCase cases[] = {
+        {{"--frames", "3"}, "3", "0.050"},
+        {{"--seconds", "0.5"}, "30", "0.500"},
+        // The first limit reached ends the run.
+        {{"--seconds", "1", "--frames", "10"}, "10", "0.167"},
+        {{"--frames", "0"}, "0", "0.000"},
+    };
+    const std::regex shape(R"(frames=(\d+) game_s=(\d+\.\d{3}) wall_s=\d+\.\d{3} fps=\d+\.\d )"
+                           R"(launch_ms=\d+\.\d peak_mb=\d+\.\d\n)");
+    for (const StatsCase& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.limits));
+        auto args = c.limits;
+        args.emplace_back("--stats");
+        const Result r = runGame(args);
+        EXPECT_EQ(r.code, 0) << r.err;
+        std::smatch m;
+        ASSERT_TRUE(std::regex_match(r.out, m, shape)) << r.out;
+        EXPECT_EQ(m[1], c.frames);
+        EXPECT_EQ(m[2], c.gameSeconds);
+    }
+    // Without --stats a run prints nothing.
+    EXPECT_EQ(runGame({"--frames", "2"}).out, "");
+}
+
+struct SceneCase {
+    std::string scene;
+    // The name the "scene" trace line gives.
+    const char* loaded;
+};
+
+TEST_F(Cli, SceneIsTakenFromTheBuildListByNameElseFromAFile) {
+    const auto outside = dir.write("elsewhere/Side.json", R"({ "objects": [] })");
+    const SceneCase cases[] = {
+        {"", "Intro"},
+        {"1.Gameplay", "1.Gameplay"},
+        {"Intro", "Intro"},
+        {outside.string(), "Side"},
+        // Relative to the working directory.
+        {"elsewhere/Side.json", "Side"},
+    };
+    for (const SceneCase& c : cases) {
+        SCOPED_TRACE(c.scene);
+        std::vector<std::string> args{"--frames", "1", "--trace", "t.jsonl"};
+        if (!c.scene.empty()) {
+            args.insert(args.end(), {"--scene", c.scene});
+        }
+        const Result r = runGame(args);
+        EXPECT_EQ(r.code, 0) << r.err;
+        std::vector<std::string> scenes;
+        for (const json& line : readTrace(dir.path() / "t.jsonl")) {
+            if (line["kind"] == "scene") {
+                scenes.push_back(line["name"]);
+            }
+        }
+        EXPECT_THAT(scenes, ElementsAre(c.loaded));
+    }
+}
+
+TEST_F(Cli, RunRefusesWhatItCannotDoInOneLineWithExitTwo) {
+    const std::vector<std::string> cases[] = {
+        {"--scene", "Nowhere"},
+        // A dotted list name is a name, not a file with an extension to drop.
+        {"--scene", "1"},
+        {"--watch", "#door.speed"},
+        {"--watch", "door"},
+        {"--trace", (dir.path() / "no-such-dir" / "t.jsonl").string()},
+    };
+    for (const auto& args : cases) {
+        SCOPED_TRACE(testing::PrintToString(args));
+        const Result r = runGame(args);
+        EXPECT_EQ(r.code, 2);
+        EXPECT_EQ(r.out, "");
+        ASSERT_EQ(linesOf(r.err).size(), 1U) << r.err;
+        EXPECT_THAT(r.err, StartsWith("convoy: "));
+    }
+    EXPECT_EQ(runGame({"--scene", "Nowhere"}).err,
+              "convoy: --scene 'Nowhere' is neither a scene of the build's list nor a file\n");
+}
+
+TEST_F(Cli, SceneWithErrorsEndsTheRunWithExitOneAndItsLines) {
+    const Result r = runGame({"--scene", "Broken", "--frames", "5", "--stats"});
+    EXPECT_EQ(r.code, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_THAT(r.err, HasSubstr((assets() / "scenes" / "Broken.json").string() +
+                                 ":2: A: colour: unknown key"));
+}
+
+TEST_F(Cli, BadArgumentsExitTwoWithTheProblemAndTheUsage) {
+    struct Case {
+        std::vector<std::string> args;
+        const char* problem;
+    };
+    const Case cases[] = {
+        {{"fly"}, "unknown command 'fly'"},
+        {{"run", "--fast"}, "unknown option for run: '--fast'"},
+        {{"run", "--frames", "-1"}, "--frames expects a whole number >= 0, got '-1'"},
+        {{"run", "--frames", "2.5"}, "--frames expects a whole number >= 0, got '2.5'"},
+        {{"run", "--seconds", "soon"}, "--seconds expects a number of seconds >= 0, got 'soon'"},
+        {{"run", "--seconds", "-1"}, "--seconds expects a number of seconds >= 0, got '-1'"},
+        {{"run", "--seed", "-3"}, "--seed expects a whole number >= 0, got '-3'"},
+        {{"run", "--scene"}, "--scene needs a value"},
+        {{"check", "--fix"}, "unknown option for check: '--fix'"},
+        {{"settings"}, "settings needs an action: list, get KEY or set KEY VALUE"},
+        {{"settings", "delete", "k"}, "unknown settings action 'delete' (list, get, set)"},
+        {{"settings", "get"}, "settings get takes 1 argument"},
+        {{"settings", "set", "k"}, "settings set takes 2 arguments"},
+        {{"settings", "list", "k"}, "settings list takes 0 arguments"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.args));
+        const Result r = run(c.args);
+        EXPECT_EQ(r.code, 2);
+        EXPECT_EQ(r.out, "");
+        EXPECT_THAT(r.err, StartsWith("convoy: " + std::string(c.problem) + "\n" + kUsage));
+    }
+}
+
+TEST_F(Cli, HelpPrintsTheUsageAndSucceeds) {
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{}, std::vector<std::string>{"--help"},
+          std::vector<std::string>{"-h"}, std::vector<std::string>{"help"}}) {
+        SCOPED_TRACE(testing::PrintToString(args));
+        const Result r = run(args);
+        EXPECT_EQ(r.code, 0);
+        EXPECT_THAT(r.out, StartsWith(kUsage));
+        EXPECT_EQ(r.err, "");
+    }
+}
+
+// [SECTION] Trace and watches
+
+TEST_F(Cli, TraceWritesOneJsonObjectALineWithTimeFrameAndKind) {
+    // Without --headless the run says, in a log line, that it runs headless anyway.
+    const Result r = run({"run", "--assets", assets().string(), "--data-dir", data().string(),
+                          "--frames", "3", "--trace", "t.jsonl"});
+    ASSERT_EQ(r.code, 0) << r.err;
+    const auto lines = readTrace(dir.path() / "t.jsonl");
+    ASSERT_FALSE(lines.empty());
+    int64_t lastFrame = 0;
+    double lastTime = 0.0;
+    for (const json& line : lines) {
+        SCOPED_TRACE(line.dump());
+        ASSERT_TRUE(line["t"].is_number());
+        ASSERT_TRUE(line["frame"].is_number_integer());
+        ASSERT_TRUE(line["kind"].is_string());
+        // t, frame and kind lead every line, in that order.
+        std::vector<std::string> keys;
+        for (auto it = line.begin(); it != line.end() && keys.size() < 3; ++it) {
+            keys.push_back(it.key());
+        }
+        EXPECT_THAT(keys, ElementsAre("t", "frame", "kind"));
+        EXPECT_GE(line["frame"].get<int64_t>(), lastFrame);
+        EXPECT_GE(line["t"].get<double>(), lastTime);
+        lastFrame = line["frame"];
+        lastTime = line["t"];
+    }
+    EXPECT_THAT(lines, testing::Contains(json{{"t", 0.0},
+                                              {"frame", 0},
+                                              {"kind", "log"},
+                                              {"level", "info"},
+                                              {"text", "this build has no desktop backend yet; "
+                                                       "running headless"}}));
+    EXPECT_THAT(lines, testing::Contains(
+                           json{{"t", 0.0}, {"frame", 0}, {"kind", "scene"}, {"name", "Intro"}}));
+
+    // Errors reach the trace as "log" lines of level "error".
+    EXPECT_EQ(runGame({"--scene", "Broken", "--trace", "broken.jsonl"}).code, 1);
+    const auto broken = readTrace(dir.path() / "broken.jsonl");
+    EXPECT_TRUE(std::any_of(broken.begin(), broken.end(), [](const json& line) {
+        return line["kind"] == "log" && line["level"] == "error" &&
+               line["text"].get<std::string>().find("Broken.json:2: A: colour:") !=
+                   std::string::npos;
+    }));
+}
+
+TEST_F(Cli, WatchAddsALineForTheFirstReadingAndEachChangeOnly) {
+    const Result r = runGame({"--frames", "4", "--trace", "t.jsonl", "--watch", "#door.active",
+                              "--watch", "#gate.active", "--watch", "#ghost.active"});
+    ASSERT_EQ(r.code, 0) << r.err;
+    std::vector<json> watches;
+    for (json line : readTrace(dir.path() / "t.jsonl")) {
+        if (line["kind"] == "watch") {
+            line.erase("t");
+            watches.push_back(line);
+        }
+    }
+    // Nothing changes in this scene, so each watch reports once, at the end of the first frame.
+    EXPECT_THAT(
+        watches,
+        ElementsAre(
+            json{{"frame", 1}, {"kind", "watch"}, {"watch", "#door.active"}, {"value", true}},
+            json{{"frame", 1}, {"kind", "watch"}, {"watch", "#gate.active"}, {"value", false}},
+            json{{"frame", 1}, {"kind", "watch"}, {"watch", "#ghost.active"}, {"value", nullptr}}));
+}
+
+// [SECTION] check
+
+TEST_F(Cli, CheckPassesValidFilesAndCountsThem) {
+    dir.write("assets/templates/Sign.json", R"({ "id": "sign", "name": "Sign" })");
+    dir.write("assets/scenes/Signs.json", R"({ "objects": [
+  { "id": "s1", "template": "@template/Sign" }, { "id": "s2", "template": "@template/Sign" }
+] })");
+    fs::remove(assets() / "scenes" / "Broken.json");
+    const std::string scenes = (assets() / "scenes").string();
+    struct Case {
+        std::vector<std::string> paths;
+        const char* out;
+    };
+    const Case cases[] = {
+        {{(assets() / "scenes" / "Intro.json").string()}, "1 file valid\n"},
+        {{scenes}, "3 files valid\n"},
+        // By default: every scene and template under the assets.
+        {{}, "4 files valid\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.paths));
+        std::vector<std::string> args{"check", "--assets", assets().string()};
+        args.insert(args.end(), c.paths.begin(), c.paths.end());
+        const Result r = run(args);
+        EXPECT_EQ(r.code, 0) << r.out;
+        EXPECT_EQ(r.out, c.out);
+    }
+}
+
+TEST_F(Cli, CheckReportsEveryProblemOnceAndExitsOne) {
+    const auto broken = dir.write("assets/scenes/Two.json", R"({ "objects": [
+  { "id": "a", "name": "A", "layer": 40 },
+  { "id": "b", "name": "B", "components": [ { "kind": "Nothing" } ] },
+  { "id": "c", "name": "C", "template": "@template/Bad" }
+] })");
+    const auto tmpl = dir.write("assets/templates/Bad.json", R"({ "name": "Bad",
+  "tag": 5 })");
+    const Result r = run({"check", "--assets", assets().string()});
+    EXPECT_EQ(r.code, 1);
+    const std::string b = (assets() / "scenes" / "Broken.json").string();
+    // Files in name order, each file's lines in reading order. The template's line comes once,
+    // where the scene placing it reads it, though the template folder reads it again.
+    EXPECT_THAT(linesOf(r.out),
+                ElementsAre(b + ":2: A: colour: unknown key; an object has id, name, tag, layer, "
+                                "active, transform, components, children, template and overrides",
+                            broken.string() + ":2: A: layer: expected an integer 0..31",
+                            broken.string() + ":3: B: kind: unknown kind \"Nothing\"",
+                            tmpl.string() + ":2: Bad: tag: expected a string, got a number",
+                            broken.string() + ":4: C: template: no template \"Bad\" (or it has "
+                                              "errors, logged above)"));
+
+    const Result missing = run({"check", (dir.path() / "nothing.json").string()});
+    EXPECT_EQ(missing.code, 1);
+    EXPECT_EQ(missing.out,
+              (dir.path() / "nothing.json").string() + ": no such file or directory\n");
+}
+
+// [SECTION] settings
+
+TEST_F(Cli, SettingsWrittenByOneProcessAreReadByTheNext) {
+    struct Step {
+        std::vector<std::string> args;
+        int code;
+        const char* out;
+    };
+    const Step steps[] = {
+        {{"get", "volume"}, 1, ""},
+        // A new key is an integer when its value reads as one, else a float.
+        {{"set", "volume", "7"}, 0, ""},
+        {{"set", "ratio", "0.25"}, 0, ""},
+        {{"set", "debt", "-12"}, 0, ""},
+        {{"get", "volume"}, 0, "7\n"},
+        {{"get", "ratio"}, 0, "0.25\n"},
+        // Without --int or --float an existing key keeps its type.
+        {{"set", "volume", "0.5"}, 2, ""},
+        {{"get", "volume"}, 0, "7\n"},
+        {{"set", "ratio", "3"}, 0, ""},
+        {{"list"}, 0, "debt integer -12\nratio float 3\nvolume integer 7\n"},
+        // --int and --float choose the type, whatever the key held.
+        {{"set", "whole", "3", "--float"}, 0, ""},
+        {{"set", "level", "2.5", "--int"}, 2, ""},
+        {{"set", "ratio", "4", "--int"}, 0, ""},
+        {{"set", "volume", "x"}, 2, ""},
+        {{"list"}, 0, "debt integer -12\nratio integer 4\nvolume integer 7\nwhole float 3\n"},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(testing::PrintToString(s.args));
+        const Result r = settings(s.args);
+        EXPECT_EQ(r.code, s.code) << r.err;
+        EXPECT_EQ(r.out, s.out);
+        if (s.code == 2) {
+            EXPECT_THAT(r.err, HasSubstr(kUsage));
+        }
+    }
+    EXPECT_EQ(settings({"get", "volume"}).err, "");
+    EXPECT_EQ(settings({"get", "missing"}).err, "convoy: no value is stored under \"missing\"\n");
+    EXPECT_THAT(settings({"set", "volume", "0.5"}).err,
+                StartsWith("convoy: \"volume\" holds an integer; '0.5' is not one\n"));
+}
+
+TEST_F(Cli, DataDirectoryDefaultsToXdgDataHome) {
+    ASSERT_EQ(run({"settings", "set", "k", "1"}).code, 0);
+    EXPECT_TRUE(fs::exists(xdg() / "convoy" / "settings.db"));
+    EXPECT_EQ(run({"settings", "get", "k"}).out, "1\n");
+    // --data-dir puts the store elsewhere.
+    ASSERT_EQ(runGame({"--frames", "1"}).code, 0);
+    EXPECT_TRUE(fs::exists(data() / "settings.db"));
+    EXPECT_EQ(settings({"get", "k"}).code, 1);
+}
+
+} // namespace
