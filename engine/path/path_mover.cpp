@@ -1,5 +1,6 @@
 #include "engine/path/path_mover.h"
 
+#include "engine/physics/rigid_body.h"
 #include "engine/scene/runtime.h"
 
 #include <algorithm>
@@ -83,7 +84,11 @@ void PathMover::place() {
         direction = spline.directionAt(distance_);
     }
     transform().setPosition(position);
-    transform().lookAt(position + direction);
+    // A body whose rotation is fixed is carried along without being turned.
+    const RigidBody* body = object().get<RigidBody>();
+    if (body == nullptr || !body->freezeRotation) {
+        transform().lookAt(position + direction);
+    }
 }
 
 } // namespace engine

@@ -1,7 +1,7 @@
 #pragma once
 // A kinematic rigid body: moved by its transform (path movers and scripts move it), it gathers
 // the colliders on its object and its children, and a ray that hits any of them reports the
-// body's object. `freezeRotation` keeps scripts' physics pushes from turning it.
+// body's object. With `freezeRotation` a path mover carries the body without turning it.
 
 #include "engine/scene/component.h"
 

@@ -1,6 +1,7 @@
 // Path movers along spline paths: speed, stops and starts, the lead-in, the end.
 
 #include "engine/path/path_mover.h"
+#include "engine/physics/rigid_body.h"
 #include "tests/support/runtime_fixture.h"
 
 #include <gtest/gtest.h>
@@ -107,6 +108,16 @@ TEST_F(PathTest, CarsStartedInAColumnKeepTheirOrderAndSpacing) {
     }
     // Through the bend the spacing along the road holds; straight-line gaps shrink a little.
     EXPECT_GT(glm::length(first.transform().position() - vip.transform().position()), 7.5f);
+}
+
+TEST_F(PathTest, ABodyWithItsRotationFixedIsCarriedWithoutTurning) {
+    PathMover& m = makeMover(makePath(bend()), {0, 0, 0}, 12.0f);
+    m.object().add<RigidBody>().freezeRotation = true;
+    m.transform().setLocalEulerAngles({0, 45, 0});
+    m.startMove();
+    f.advance(8.0);
+    EXPECT_GT(m.transform().position().x, 10.0f) << "it went round the bend";
+    EXPECT_NEAR(m.transform().localEulerAngles().y, 45.0f, 1e-3f);
 }
 
 TEST_F(PathTest, ChildObjectsAreTheWaypointsWhenNoPointsAreListed) {
