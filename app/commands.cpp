@@ -1,6 +1,7 @@
 #include "app/commands.h"
 
 #include "engine/data/scene_reader.h"
+#include "engine/input/input_script.h"
 #include "engine/platform/headless/headless_platform.h"
 #include "engine/scene/kinds.h"
 #include "engine/scene/runtime.h"
@@ -12,6 +13,7 @@
 #include <sys/resource.h>
 
 #include <algorithm>
+#include <cmath>
 #include <charconv>
 #include <cstdio>
 #include <set>
@@ -65,10 +67,21 @@ int runCommand(const Options& options, Clock::time_point processStart) {
     engine::KindRegistry kinds;
     engine::registerEngineKinds(kinds);
     game::registerGameKinds(kinds);
-    engine::Runtime rt(kinds, {resolveAssetsDir(options.assetsDir), r.seed});
-    engine::installHeadlessModels(rt, r.headlessOptions);
-
     const auto dataDir = r.dataDir.empty() ? defaultDataDir() : r.dataDir;
+    engine::HeadlessOptions headless = r.headlessOptions;
+    headless.dataDir = dataDir;
+    if (!r.input.empty()) {
+        std::string error;
+        auto script = engine::InputScript::load(r.input, error);
+        if (!script) {
+            fail(error);
+            return 2;
+        }
+        headless.inputScript = std::make_shared<const engine::InputScript>(std::move(*script));
+    }
+    engine::Runtime rt(kinds, {resolveAssetsDir(options.assetsDir), r.seed});
+    engine::installHeadlessModels(rt, headless);
+
     auto store = engine::SettingsStore::open(dataDir / "settings.db", rt.log());
     rt.setStore(store.get());
 
@@ -133,7 +146,9 @@ void collectFiles(const std::filesystem::path& path, std::vector<std::filesystem
     if (std::filesystem::is_directory(path, ec)) {
         std::vector<std::filesystem::path> found;
         for (const auto& entry : std::filesystem::recursive_directory_iterator(path, ec)) {
-            if (entry.is_regular_file() && entry.path().extension() == ".json") {
+            // The build's scene list sits beside the scenes and is not one.
+            if (entry.is_regular_file() && entry.path().extension() == ".json" &&
+                entry.path().filename() != "build.json") {
                 found.push_back(entry.path());
             }
         }
@@ -146,8 +161,10 @@ void collectFiles(const std::filesystem::path& path, std::vector<std::filesystem
     }
 }
 
+// Object templates live in templates/ and, loaded by name at run time, in named/.
 bool isTemplateFile(const std::filesystem::path& file) {
-    return file.parent_path().filename() == "templates";
+    const auto folder = file.parent_path().filename();
+    return folder == "templates" || folder == "named";
 }
 
 } // namespace
@@ -171,6 +188,9 @@ int checkCommand(const Options& options) {
     auto paths = options.check.paths;
     if (paths.empty()) {
         paths = {assetsDir / "scenes", assetsDir / "templates"};
+        if (std::error_code ec; std::filesystem::is_directory(assetsDir / "named", ec)) {
+            paths.push_back(assetsDir / "named");
+        }
     }
     for (const auto& p : paths) {
         collectFiles(p, files, errors);
@@ -201,9 +221,10 @@ std::string formatValue(const engine::SettingsValue& v) {
     if (const auto* i = std::get_if<int32_t>(&v)) {
         return std::to_string(*i);
     }
+    // The shortest text that reads back as the same float: 0.1, not 0.100000001.
     char text[64];
-    std::snprintf(text, sizeof text, "%.9g", static_cast<double>(std::get<float>(v)));
-    return text;
+    auto [end, ec] = std::to_chars(text, text + sizeof text, std::get<float>(v));
+    return std::string(text, ec == std::errc() ? end : text);
 }
 
 bool parseInt(const std::string& s, int32_t& out) {
@@ -213,7 +234,8 @@ bool parseInt(const std::string& s, int32_t& out) {
 
 bool parseFloat(const std::string& s, float& out) {
     auto [ptr, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
-    return ec == std::errc() && ptr == s.data() + s.size();
+    // Settings are volumes and amounts: nan and infinities are no value for them.
+    return ec == std::errc() && ptr == s.data() + s.size() && std::isfinite(out);
 }
 
 } // namespace

@@ -33,11 +33,91 @@ private:
     size_t i_ = 0;
 };
 
+// "WxH", both whole numbers above 0.
+bool parseScreen(const std::string& text, engine::HeadlessOptions& h) {
+    const size_t x = text.find_first_of("xX");
+    return x != std::string::npos && parseNumber(text.substr(0, x), h.screenWidth) &&
+           parseNumber(text.substr(x + 1), h.screenHeight) && h.screenWidth > 0 &&
+           h.screenHeight > 0;
+}
+
+// "X,Y,W,H", whole numbers: a corner at or above 0 and a size above 0.
+bool parseSafeArea(const std::string& text, engine::HeadlessOptions& h) {
+    int* parts[] = {&h.safeX, &h.safeY, &h.safeWidth, &h.safeHeight};
+    size_t start = 0;
+    for (size_t i = 0; i < 4; ++i) {
+        const size_t comma = i < 3 ? text.find(',', start) : text.size();
+        if (comma == std::string::npos ||
+            !parseNumber(text.substr(start, comma - start), *parts[i])) {
+            return false;
+        }
+        start = comma + 1;
+    }
+    return h.safeX >= 0 && h.safeY >= 0 && h.safeWidth > 0 && h.safeHeight > 0;
+}
+
+// The safe area must lie on the screen, whichever of the two options came first.
+bool checkSafeArea(const engine::HeadlessOptions& h, std::string& error) {
+    const auto right = static_cast<long long>(h.safeX) + h.safeWidth;
+    const auto top = static_cast<long long>(h.safeY) + h.safeHeight;
+    if (h.safeWidth == 0 || (right <= h.screenWidth && top <= h.screenHeight)) {
+        return true;
+    }
+    error = "--safe-area " + std::to_string(h.safeX) + "," + std::to_string(h.safeY) + "," +
+            std::to_string(h.safeWidth) + "," + std::to_string(h.safeHeight) +
+            " reaches past the " + std::to_string(h.screenWidth) + "x" +
+            std::to_string(h.screenHeight) + " screen";
+    return false;
+}
+
+// Takes `arg` when it is an option of the input, the screen or the device (`known` says so);
+// false, with `error` set, on a bad value.
+bool parseDeviceOption(Args& a, const std::string& arg, RunOptions& r, bool& known,
+                       std::string& error) {
+    engine::HeadlessOptions& h = r.headlessOptions;
+    known = true;
+    std::string v;
+    if (arg == "--offline") {
+        h.offline = true;
+        return true;
+    }
+    if (arg != "--input" && arg != "--screen" && arg != "--safe-area" && arg != "--memory-mb") {
+        known = false;
+        return true;
+    }
+    if (!a.value(arg, v, error)) {
+        return false;
+    }
+    if (arg == "--input") {
+        r.input = v;
+    } else if (arg == "--screen" && !parseScreen(v, h)) {
+        error =
+            "--screen expects WIDTHxHEIGHT in pixels, both above 0 (1080x2340), got '" + v + "'";
+        return false;
+    } else if (arg == "--safe-area" && !parseSafeArea(v, h)) {
+        error = "--safe-area expects X,Y,WIDTH,HEIGHT in pixels from the lower-left corner "
+                "(0,80,1080,2160), got '" +
+                v + "'";
+        return false;
+    } else if (arg == "--memory-mb" && (!parseNumber(v, h.memoryMb) || h.memoryMb <= 0)) {
+        error = "--memory-mb expects a whole number of megabytes above 0, got '" + v + "'";
+        return false;
+    }
+    return true;
+}
+
 bool parseRun(Args& a, Options& o, std::string& error) {
     RunOptions& r = o.run;
     while (!a.done()) {
         const std::string arg = a.next();
         std::string v;
+        bool deviceOption = false;
+        if (!parseDeviceOption(a, arg, r, deviceOption, error)) {
+            return false;
+        }
+        if (deviceOption) {
+            continue;
+        }
         if (arg == "--headless") {
             r.headless = true;
         } else if (arg == "--stats") {
@@ -95,7 +175,7 @@ bool parseRun(Args& a, Options& o, std::string& error) {
             return false;
         }
     }
-    return true;
+    return checkSafeArea(r.headlessOptions, error);
 }
 
 bool parseCheck(Args& a, Options& o, std::string& error) {
@@ -197,6 +277,7 @@ const char* usage() {
     return R"(usage:
   convoy run [--headless] [--scene NAME|FILE] [--seconds S] [--frames N] [--seed N]
              [--data-dir DIR] [--trace FILE] [--watch EXPR]... [--stats] [--assets DIR]
+             [--input FILE] [--screen WxH] [--safe-area X,Y,W,H] [--offline] [--memory-mb N]
   convoy check [FILE|DIR ...] [--assets DIR]
   convoy settings list|get KEY|set KEY VALUE [--int|--float] [--data-dir DIR]
   convoy --help
@@ -206,6 +287,9 @@ run       plays the game; headless (no window) on machines without a display. It
           --scene takes a name from the build's scene list or a scene file.
           --watch '#id:Kind.field', '#id.active' or 'timescale' reports each change of a value.
           --stats ends with: frames=N game_s=S wall_s=W fps=F launch_ms=L peak_mb=M
+          --input plays an input script (docs/input-script.md); --screen (default 1280x720)
+          and --safe-area (default the whole screen) set the screen in pixels; --offline
+          starts without a network; --memory-mb reports that memory size to the game.
 check     validates scene and template files (default: every file under the assets);
           exit 0 when all are valid, 1 with one line per problem otherwise.
 settings  reads and writes the stored settings; without --int or --float an existing key keeps

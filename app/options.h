@@ -21,6 +21,9 @@ struct RunOptions {
     std::filesystem::path trace;
     std::vector<std::string> watches;
     bool stats = false;
+    // The input script a headless run plays (--input).
+    std::filesystem::path input;
+    // --screen, --safe-area, --offline, --memory-mb.
     engine::HeadlessOptions headlessOptions;
 };
 

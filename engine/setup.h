@@ -4,10 +4,13 @@
 // benchmarks all start here, so a run and a test see the same engine.
 
 #include <cstdint>
+#include <filesystem>
+#include <memory>
 #include <string>
 
 namespace engine {
 
+class InputScript;
 class KindRegistry;
 class Runtime;
 
@@ -23,6 +26,10 @@ struct HeadlessOptions {
     bool offline = false;
     // 0: read the system's memory size.
     int memoryMb = 0;
+    // The data directory, where the device's identifier is kept; empty: nothing is kept.
+    std::filesystem::path dataDir;
+    // The input script the headless input plays; null: none.
+    std::shared_ptr<const InputScript> inputScript;
 };
 
 void registerEngineKinds(KindRegistry& registry);

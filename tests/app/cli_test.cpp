@@ -8,9 +8,10 @@
 #include <fstream>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+
+#include <cstdio>
 #include <iterator>
 #include <nlohmann/json.hpp>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <sys/wait.h>
@@ -160,18 +161,21 @@ TEST_F(Cli, RunStatsPrintsOneLineOfTheDocumentedShape) {
         {{"--seconds", "1", "--frames", "10"}, "10", "0.167"},
         {{"--frames", "0"}, "0", "0.000"},
     };
-    const std::regex shape(R"(frames=(\d+) game_s=(\d+\.\d{3}) wall_s=\d+\.\d{3} fps=\d+\.\d )"
-                           R"(launch_ms=\d+\.\d peak_mb=\d+\.\d\n)");
+    // POSIX extended syntax, as testing::MatchesRegex reads it on this platform.
+    const std::string shape = "frames=[0-9]+ game_s=[0-9]+\\.[0-9]{3} wall_s=[0-9]+\\.[0-9]{3} "
+                              "fps=[0-9]+\\.[0-9] launch_ms=[0-9]+\\.[0-9] peak_mb=[0-9]+\\.[0-9]\n";
     for (const StatsCase& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.limits));
         auto args = c.limits;
         args.emplace_back("--stats");
         const Result r = runGame(args);
         EXPECT_EQ(r.code, 0) << r.err;
-        std::smatch m;
-        ASSERT_TRUE(std::regex_match(r.out, m, shape)) << r.out;
-        EXPECT_EQ(m[1], c.frames);
-        EXPECT_EQ(m[2], c.gameSeconds);
+        ASSERT_THAT(r.out, testing::MatchesRegex(shape));
+        char frames[32] = {};
+        char gameSeconds[32] = {};
+        ASSERT_EQ(std::sscanf(r.out.c_str(), "frames=%31s game_s=%31s", frames, gameSeconds), 2);
+        EXPECT_STREQ(frames, c.frames);
+        EXPECT_STREQ(gameSeconds, c.gameSeconds);
     }
     // Without --stats a run prints nothing.
     EXPECT_EQ(runGame({"--frames", "2"}).out, "");

@@ -1,0 +1,116 @@
+#pragma once
+// The input model: the state of the keyboard, the mouse and the pointer for the current frame,
+// the platform's named axes, and the touch-input layer. Its processInput() takes this frame's
+// events from the backend and applies them in order: a key or button held, pressed this frame,
+// released this frame (the pressed and released edges hold for exactly the frame in which the
+// event is applied). A pointer press goes to the UI's hit test first: when it lands on the UI,
+// the UI gets it (and its drags and release), and the mouse's left button never sees it.
+//
+// Platform axes, raw (no smoothing):
+//   "Horizontal"  A or Left -1, D or Right +1 (both: 0)
+//   "Vertical"    S or Down -1, W or Up +1
+//   "Mouse X"     a tenth of the pointer's movement this frame, in pixels, right positive
+//   "Mouse Y"     the same upward
+// An axis set by name (an input script's "axis", a backend's SetAxis) takes that value, for that
+// name, until it is set again; any other name reads 0 and is logged once.
+
+#include "engine/input/input_event.h"
+#include "engine/input/key.h"
+#include "engine/input/touch_input.h"
+#include "engine/scene/runtime.h"
+
+#include <array>
+#include <cstdint>
+#include <glm/glm.hpp>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace engine {
+
+class UiModel;
+
+// What a platform's input layer provides.
+class InputBackend {
+public:
+    virtual ~InputBackend() = default;
+    // Appends this frame's events to `out`, in the order they happened.
+    virtual void poll(std::vector<InputEvent>& out) = 0;
+    virtual void cursorLockChanged(bool /*locked*/) {}
+    virtual void sceneSwapped() {}
+};
+
+class InputModel : public RuntimeSystem {
+public:
+    static constexpr float kMouseAxisPerPixel = 0.1f;
+
+    InputModel(Runtime& runtime, std::unique_ptr<InputBackend> backend);
+
+    InputBackend& backend() { return *backend_; }
+    TouchInput& touch() { return touch_; }
+
+    bool keyHeld(Key key) const { return has(keys_[index(key)], kHeld); }
+    bool keyPressed(Key key) const { return has(keys_[index(key)], kPressed); }
+    bool keyReleased(Key key) const { return has(keys_[index(key)], kReleased); }
+    bool backKeyPressed() const { return keyPressed(kBackKey); }
+
+    bool mouseHeld(MouseButton b) const { return has(mouse_[index(b)], kHeld); }
+    bool mousePressed(MouseButton b) const { return has(mouse_[index(b)], kPressed); }
+    bool mouseReleased(MouseButton b) const { return has(mouse_[index(b)], kReleased); }
+    glm::vec2 pointerPosition() const { return pointer_; }
+    // Pointer movement this frame, in pixels.
+    glm::vec2 pointerDelta() const { return delta_; }
+    // Whether the UI holds the pointer (a press that landed on it and is not yet released), or
+    // took a press this frame: the world should not act on the pointer.
+    bool pointerOnUi() const { return pointerOnUi_ || uiPressThisFrame_; }
+
+    float axis(std::string_view name);
+    // Whether the platform has an axis of this name (built in or set by name).
+    bool hasAxis(std::string_view name) const;
+
+    void setCursorLocked(bool locked);
+    bool cursorLocked() const { return cursorLocked_; }
+
+    // Applies one event now, as processInput does; for backends and tests.
+    void apply(const InputEvent& event);
+
+    void processInput() override;
+    void sceneSwapped() override { backend_->sceneSwapped(); }
+
+private:
+    static constexpr uint8_t kHeld = 1;
+    static constexpr uint8_t kPressed = 2;
+    static constexpr uint8_t kReleased = 4;
+    static bool has(uint8_t state, uint8_t bit) { return (state & bit) != 0; }
+    static std::size_t index(Key k) { return static_cast<std::size_t>(k); }
+    static std::size_t index(MouseButton b) { return static_cast<std::size_t>(b); }
+    static void down(uint8_t& state);
+    static void up(uint8_t& state);
+
+    void pointerDown(glm::vec2 point);
+    void pointerUp(glm::vec2 point);
+    void pointerMove(glm::vec2 point);
+    float keyAxis(Key negative, Key negative2, Key positive, Key positive2) const;
+    UiModel* ui();
+
+    Runtime& runtime_;
+    std::unique_ptr<InputBackend> backend_;
+    TouchInput touch_;
+    UiModel* ui_ = nullptr;
+    std::vector<InputEvent> events_;
+    std::array<uint8_t, kKeyCount> keys_{};
+    std::array<uint8_t, kMouseButtonCount> mouse_{};
+    glm::vec2 pointer_{0.0f};
+    glm::vec2 delta_{0.0f};
+    bool pointerDown_ = false;
+    bool pointerOnUi_ = false;
+    bool uiPressThisFrame_ = false;
+    bool cursorLocked_ = false;
+    std::map<std::string, float, std::less<>> setAxes_;
+    std::set<std::string, std::less<>> reported_;
+};
+
+} // namespace engine

@@ -1,0 +1,274 @@
+#include "engine/input/input_script.h"
+
+#include "engine/data/json_document.h"
+
+#include <fstream>
+#include <iterator>
+#include <sstream>
+
+namespace engine {
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+using Type = ScriptAction::Type;
+
+struct ActionName {
+    const char* member;
+    Type type;
+};
+
+constexpr ActionName kActions[] = {
+    {"keyDown", Type::KeyDown},     {"keyUp", Type::KeyUp},
+    {"mouseDown", Type::MouseDown}, {"mouseUp", Type::MouseUp},
+    {"click", Type::Click},         {"press", Type::Press},
+    {"release", Type::Release},     {"pointerDown", Type::PointerDown},
+    {"pointerUp", Type::PointerUp}, {"pointerMove", Type::PointerMove},
+    {"axis", Type::Axis},           {"buttonDown", Type::ButtonDown},
+    {"buttonUp", Type::ButtonUp},   {"network", Type::Network},
+};
+
+constexpr const char* kActionList =
+    "keyDown, keyUp, mouseDown, mouseUp, click, press, release, pointerDown, pointerUp, "
+    "pointerMove, axis, buttonDown, buttonUp, network";
+
+const ActionName* actionNamed(std::string_view member) {
+    for (const ActionName& a : kActions) {
+        if (member == a.member) {
+            return &a;
+        }
+    }
+    return nullptr;
+}
+
+std::string inQuotes(std::string_view s) {
+    return "'" + std::string(s) + "'";
+}
+
+// Reads one file's actions; stops at the first problem, which `error` then names.
+class Reader {
+public:
+    Reader(const JsonDocument& doc, const std::string& label, std::string& error)
+        : doc_(doc), label_(label), error_(error) {}
+
+    bool read(std::vector<ScriptAction>& out) {
+        const Json& root = doc_.root();
+        if (!root.is_object() || !root.contains("actions") || !root.at("actions").is_array()) {
+            return fail("", "an input script is an object {\"actions\": [ ... ]}");
+        }
+        for (const auto& [member, value] : root.items()) {
+            if (member != "actions") {
+                return fail("/" + member, "unknown member " + inQuotes(member) +
+                                              " (an input script has only \"actions\")");
+            }
+        }
+        const Json& actions = root.at("actions");
+        double epochStart = 0.0;
+        for (size_t i = 0; i < actions.size(); ++i) {
+            ScriptAction action;
+            if (!readAction(actions[i], "/actions/" + std::to_string(i), action)) {
+                return false;
+            }
+            if (!action.afterScene.empty()) {
+                epochStart = 0.0;
+            }
+            if (action.at < epochStart) {
+                return fail("/actions/" + std::to_string(i) + "/at",
+                            "at " + number(action.at) + " comes before the " + number(epochStart) +
+                                " of the action before it; list actions in time order");
+            }
+            epochStart = action.at;
+            out.push_back(std::move(action));
+        }
+        return true;
+    }
+
+private:
+    static std::string number(double v) {
+        std::ostringstream s;
+        s << v;
+        return s.str();
+    }
+
+    bool fail(const std::string& pointer, const std::string& message) {
+        error_ = label_ + ":" + std::to_string(doc_.lineOf(pointer)) + ": " + message;
+        return false;
+    }
+
+    bool readAction(const Json& j, const std::string& at, ScriptAction& action) {
+        action.line = doc_.lineOf(at);
+        if (!j.is_object()) {
+            return fail(at, "an action is an object, found " + describeType(j));
+        }
+        const ActionName* kind = nullptr;
+        std::string kindMember;
+        for (const auto& [member, value] : j.items()) {
+            const std::string where = at + "/" + member;
+            if (const ActionName* a = actionNamed(member)) {
+                if (kind != nullptr) {
+                    return fail(where, "an action does one thing; this one has " +
+                                           inQuotes(kindMember) + " and " + inQuotes(member));
+                }
+                kind = a;
+                kindMember = member;
+            } else if (member == "at") {
+                if (!value.is_number() || value.get<double>() < 0.0) {
+                    return fail(where, "at: expected seconds >= 0, found " + describeType(value));
+                }
+                action.at = value.get<double>();
+            } else if (member == "afterScene") {
+                if (!value.is_string() || value.get<std::string>().empty()) {
+                    return fail(where,
+                                "afterScene: expected a scene name, found " + describeType(value));
+                }
+                action.afterScene = value.get<std::string>();
+            } else if (member == "whenActive") {
+                if (!objectId(value, where, "whenActive", action.whenActive)) {
+                    return false;
+                }
+            } else if (member != "value") {
+                return fail(where, "unknown member " + inQuotes(member) +
+                                       " (at, afterScene, whenActive, and one of " + kActionList +
+                                       ")");
+            }
+        }
+        if (kind == nullptr) {
+            return fail(at,
+                        std::string("the action says nothing to do: give one of ") + kActionList);
+        }
+        action.type = kind->type;
+        if (j.contains("value") && kind->type != Type::Axis) {
+            return fail(at + "/value", "value belongs to an axis action only");
+        }
+        return readOperand(j, at, kindMember, action);
+    }
+
+    bool objectId(const Json& value, const std::string& where, const char* member,
+                  std::string& out) {
+        if (!value.is_string() || !value.get<std::string>().starts_with('#') ||
+            value.get<std::string>().size() < 2) {
+            return fail(where, std::string(member) + ": expected an object \"#id\", found " +
+                                   (value.is_string() ? inQuotes(value.get<std::string>())
+                                                      : describeType(value)));
+        }
+        out = value.get<std::string>().substr(1);
+        return true;
+    }
+
+    bool name(const Json& value, const std::string& where, const std::string& member,
+              std::string& out) {
+        if (!value.is_string() || value.get<std::string>().empty()) {
+            return fail(where, member + ": expected a name, found " + describeType(value));
+        }
+        out = value.get<std::string>();
+        return true;
+    }
+
+    bool readOperand(const Json& j, const std::string& at, const std::string& member,
+                     ScriptAction& action) {
+        const Json& value = j.at(member);
+        const std::string where = at + "/" + member;
+        switch (action.type) {
+        case Type::KeyDown:
+        case Type::KeyUp: {
+            const auto key =
+                value.is_string() ? keyFromName(value.get<std::string>()) : std::nullopt;
+            if (!key) {
+                return fail(where, member + ": no key is named " +
+                                       (value.is_string() ? inQuotes(value.get<std::string>())
+                                                          : describeType(value)) +
+                                       " (A-Z, 0-9, F1-F12, Space, Return, Escape, Tab, "
+                                       "Backspace, LeftShift, RightShift, LeftControl, "
+                                       "RightControl, LeftAlt, RightAlt, Up, Down, Left, Right)");
+            }
+            action.key = *key;
+            return true;
+        }
+        case Type::MouseDown:
+        case Type::MouseUp: {
+            const auto button =
+                value.is_string() ? mouseButtonFromName(value.get<std::string>()) : std::nullopt;
+            if (button == MouseButton::Left) {
+                return fail(where, member + ": the left button is the pointer; use pointerDown "
+                                            "and pointerUp [x, y], or click \"#id\"");
+            }
+            if (!button) {
+                return fail(where, member + ": expected \"Right\" or \"Middle\", found " +
+                                       describeType(value));
+            }
+            action.button = *button;
+            return true;
+        }
+        case Type::Click:
+        case Type::Press:
+        case Type::Release:
+            return objectId(value, where, member.c_str(), action.name);
+        case Type::PointerDown:
+        case Type::PointerUp:
+        case Type::PointerMove:
+            if (!value.is_array() || value.size() != 2 || !value[0].is_number() ||
+                !value[1].is_number()) {
+                return fail(where, member + ": expected a screen point [x, y] in pixels, found " +
+                                       describeType(value));
+            }
+            action.point = {value[0].get<float>(), value[1].get<float>()};
+            return true;
+        case Type::Axis:
+            if (!name(value, where, member, action.name)) {
+                return false;
+            }
+            if (!j.contains("value") || !j.at("value").is_number()) {
+                return fail(j.contains("value") ? at + "/value" : at,
+                            "axis: expected \"value\": a number");
+            }
+            action.value = j.at("value").get<float>();
+            return true;
+        case Type::ButtonDown:
+        case Type::ButtonUp:
+            return name(value, where, member, action.name);
+        case Type::Network:
+            if (value != "online" && value != "offline") {
+                return fail(where, "network: expected \"online\" or \"offline\", found " +
+                                       describeType(value));
+            }
+            action.online = value == "online";
+            return true;
+        }
+        return true;
+    }
+
+    const JsonDocument& doc_;
+    const std::string& label_;
+    std::string& error_;
+};
+
+} // namespace
+
+std::optional<InputScript> InputScript::load(const std::filesystem::path& file,
+                                             std::string& error) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) {
+        error = file.string() + ": cannot read the input script";
+        return std::nullopt;
+    }
+    const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    return parse(text, file.string(), error);
+}
+
+std::optional<InputScript> InputScript::parse(std::string_view text, const std::string& label,
+                                              std::string& error) {
+    auto parsed = JsonDocument::parse(text);
+    if (const auto* bad = std::get_if<JsonParseError>(&parsed)) {
+        error = label + ":" + std::to_string(bad->line) + ": " + bad->message;
+        return std::nullopt;
+    }
+    InputScript script;
+    script.label_ = label;
+    Reader reader(std::get<JsonDocument>(parsed), label, error);
+    if (!reader.read(script.actions_)) {
+        return std::nullopt;
+    }
+    return script;
+}
+
+} // namespace engine

@@ -1,0 +1,36 @@
+#include "engine/input/touch_stick.h"
+
+#include "engine/input/input_model.h"
+
+#include <algorithm>
+
+namespace engine {
+
+void TouchStick::onEnable() {
+    TouchInput& touch = runtime().model<InputModel>().touch();
+    touch.declareAxis(horizontalAxis);
+    touch.declareAxis(verticalAxis);
+}
+
+void TouchStick::centre() {
+    TouchInput& touch = runtime().model<InputModel>().touch();
+    touch.setAxis(horizontalAxis, 0.0f);
+    touch.setAxis(verticalAxis, 0.0f);
+}
+
+void TouchStick::pointerDown(glm::vec2 point) {
+    origin_ = point;
+}
+
+void TouchStick::pointerDrag(glm::vec2 point) {
+    const glm::vec2 offset = radius > 0.0f ? (point - origin_) / radius : glm::vec2(0.0f);
+    TouchInput& touch = runtime().model<InputModel>().touch();
+    touch.setAxis(horizontalAxis, std::clamp(offset.x, -1.0f, 1.0f));
+    touch.setAxis(verticalAxis, std::clamp(offset.y, -1.0f, 1.0f));
+}
+
+void TouchStick::pointerUp(glm::vec2 /*point*/, bool /*over*/) {
+    centre();
+}
+
+} // namespace engine

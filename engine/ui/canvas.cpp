@@ -1,0 +1,26 @@
+#include "engine/ui/canvas.h"
+
+#include "engine/scene/scene_object.h"
+
+namespace engine {
+
+bool Canvas::isRoot() const {
+    for (const SceneObject* o = object().parent(); o != nullptr; o = o->parent()) {
+        if (o->get<Canvas>() != nullptr) {
+            return false;
+        }
+    }
+    return true;
+}
+
+Canvas* rootCanvasOf(const SceneObject& object) {
+    Canvas* found = nullptr;
+    for (const SceneObject* o = &object; o != nullptr; o = o->parent()) {
+        if (auto* c = o->get<Canvas>()) {
+            found = c;
+        }
+    }
+    return found;
+}
+
+} // namespace engine

@@ -1,0 +1,93 @@
+#pragma once
+// The UI model: the screen (its size and safe area, from the backend), the hit test that finds
+// which UI element a screen point lands on, and the delivery of pointer presses, drags and
+// releases to the elements, in the input-and-UI phase of the frame, after the input model has
+// routed them here.
+//
+// Hit order, topmost first: root screen canvases by sort order, higher first, and among equal
+// orders the later in the hierarchy (active scene, then the objects that survive loads); inside a
+// canvas, later siblings before earlier ones and children before their parent. World canvases
+// are not hit.
+
+#include "engine/scene/handle.h"
+#include "engine/scene/runtime.h"
+#include "engine/ui/pointer_target.h"
+#include "engine/ui/screen_rect.h"
+
+#include <functional>
+#include <glm/glm.hpp>
+#include <memory>
+#include <vector>
+
+namespace engine {
+
+class Canvas;
+class UiModel;
+
+// What the platform's UI layer provides: the screen, and drawing.
+class UiBackend {
+public:
+    virtual ~UiBackend() = default;
+    // In pixels.
+    virtual glm::ivec2 screenSize() const = 0;
+    // In pixels from the lower-left corner; an empty rectangle means the whole screen.
+    virtual ScreenRect safeArea() const = 0;
+    virtual void render(UiModel& /*ui*/) {}
+};
+
+struct UiHit {
+    // The topmost element under the point that takes the pointer.
+    PointerTarget* element = nullptr;
+    // The element that handles the press: `element` or the nearest above it that handles
+    // presses; null when the press is stopped without effect.
+    PointerTarget* handler = nullptr;
+};
+
+class UiModel : public RuntimeSystem {
+public:
+    UiModel(Runtime& runtime, std::unique_ptr<UiBackend> backend);
+
+    UiBackend& backend() { return *backend_; }
+    int screenWidth() const { return backend_->screenSize().x; }
+    int screenHeight() const { return backend_->screenSize().y; }
+    ScreenRect screenArea() const;
+    ScreenRect safeArea() const;
+
+    UiHit hitTest(glm::vec2 point);
+
+    // Pointer events of this frame, routed by the input model; delivered in processInput.
+    void routePointerDown(glm::vec2 point, PointerTarget* handler);
+    void routePointerMove(glm::vec2 point);
+    void routePointerUp(glm::vec2 point);
+    // The element holding the pointer since a press, if any.
+    PointerTarget* pressedElement() const { return pressed_.get(); }
+
+    // Root screen canvases, bottom first, as they are drawn.
+    const std::vector<Canvas*>& screenCanvases();
+
+    void processInput() override;
+    void render() override { backend_->render(*this); }
+
+private:
+    struct PointerEvent {
+        enum class Type { Down, Move, Up } type;
+        glm::vec2 point;
+        Ref<PointerTarget> handler;
+    };
+
+    void collectCanvases(SceneObject& object);
+    void deliver(const PointerEvent& event);
+
+    Runtime& runtime_;
+    std::unique_ptr<UiBackend> backend_;
+    std::vector<PointerEvent> queue_;
+    std::vector<Canvas*> canvases_;
+    Ref<PointerTarget> pressed_;
+};
+
+// "#id:Kind", or "'Path':Kind" for an object without an id: how the trace names a component.
+std::string referenceText(const Component& component);
+// A "call" line of the trace for a UI element's own event (press, release, click).
+void traceUiCall(const Component& component, const char* operation);
+
+} // namespace engine

@@ -1,0 +1,50 @@
+#include "engine/ui/ui_rect.h"
+
+#include "engine/scene/runtime.h"
+#include "engine/scene/scene_object.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/ui_model.h"
+
+namespace engine {
+
+namespace {
+
+// A root world canvas is sized by its own rectangle, around its object's origin.
+ScreenRect worldCanvasArea(const SceneObject& object) {
+    const UiRect* own = object.get<UiRect>();
+    if (own == nullptr) {
+        return {};
+    }
+    return {-own->size.x * own->pivot.x, -own->size.y * own->pivot.y, own->size.x, own->size.y};
+}
+
+} // namespace
+
+ScreenRect UiRect::placeIn(const ScreenRect& parent) const {
+    const glm::vec2 low = parent.min() + parent.size() * minAnchor;
+    const glm::vec2 high = parent.min() + parent.size() * maxAnchor;
+    const glm::vec2 extent = high - low + size;
+    const glm::vec2 pivotPoint = low + (high - low) * pivot + position;
+    const glm::vec2 corner = pivotPoint - extent * pivot;
+    return {corner.x, corner.y, extent.x, extent.y};
+}
+
+ScreenRect UiRect::rect() const {
+    return uiAreaOf(object());
+}
+
+ScreenRect uiAreaOf(const SceneObject& object) {
+    if (const auto* canvas = object.get<Canvas>(); canvas != nullptr && canvas->isRoot()) {
+        if (canvas->mode == CanvasMode::World) {
+            return worldCanvasArea(object);
+        }
+        return object.runtime().model<UiModel>().screenArea();
+    }
+    const ScreenRect parent = object.parent() != nullptr
+                                  ? uiAreaOf(*object.parent())
+                                  : object.runtime().model<UiModel>().screenArea();
+    const UiRect* own = object.get<UiRect>();
+    return own != nullptr ? own->placeIn(parent) : parent;
+}
+
+} // namespace engine

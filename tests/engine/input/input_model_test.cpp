@@ -1,0 +1,259 @@
+// The input model: held keys and buttons with their one-frame edges, the platform axes, pointer
+// presses that the UI takes, and the touch-input layer.
+
+#include "engine/input/touch_button.h"
+#include "engine/input/touch_stick.h"
+#include "tests/engine/ui/ui_fixture.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+using namespace engine;
+using testing::ElementsAre;
+using ui_test::button;
+using ui_test::canvas;
+using ui_test::Json;
+using ui_test::UiFixture;
+
+namespace {
+
+// What a component sees in its frame update: held, pressed, released of one key.
+class KeyWatcher : public Component {
+public:
+    Key key = Key::Escape;
+    std::vector<std::string> seen;
+    void onUpdate() override {
+        const InputModel& in = runtime().model<InputModel>();
+        seen.push_back(std::string(in.keyHeld(key) ? "H" : "-") + (in.keyPressed(key) ? "P" : "-") +
+                       (in.keyReleased(key) ? "R" : "-"));
+    }
+};
+
+class InputModelTest : public testing::Test {
+protected:
+    InputModelTest() { u.f.kinds.add<KeyWatcher>("KeyWatcher"); }
+    void send(InputEvent e) { u.device().queue(std::move(e)); }
+    UiFixture u;
+};
+
+TEST_F(InputModelTest, PressedAndReleasedEdgesLastExactlyOneFrame) {
+    auto& watcher = u.rt().createObject("watcher").add<KeyWatcher>();
+    u.f.frame();
+    send(InputEvent::keyDown(Key::Escape));
+    u.f.frame();
+    u.f.frame();
+    send(InputEvent::keyUp(Key::Escape));
+    u.f.frame();
+    u.f.frame();
+    // Down and up within one frame: pressed and released in that frame, never held.
+    send(InputEvent::keyDown(Key::Escape));
+    send(InputEvent::keyUp(Key::Escape));
+    u.f.frame();
+    u.f.frame();
+    EXPECT_THAT(watcher.seen, ElementsAre("---", "HP-", "H--", "--R", "---", "-PR", "---"));
+    EXPECT_FALSE(u.input().backKeyPressed());
+}
+
+TEST_F(InputModelTest, MouseButtonEdgesLastOneFrameToo) {
+    u.f.frame();
+    send(InputEvent::mouseDown(MouseButton::Right));
+    u.f.frame();
+    EXPECT_TRUE(u.input().mousePressed(MouseButton::Right));
+    EXPECT_TRUE(u.input().mouseHeld(MouseButton::Right));
+    u.f.frame();
+    EXPECT_FALSE(u.input().mousePressed(MouseButton::Right));
+    EXPECT_TRUE(u.input().mouseHeld(MouseButton::Right));
+    send(InputEvent::mouseUp(MouseButton::Right));
+    u.f.frame();
+    EXPECT_TRUE(u.input().mouseReleased(MouseButton::Right));
+    EXPECT_FALSE(u.input().mouseHeld(MouseButton::Right));
+    u.f.frame();
+    EXPECT_FALSE(u.input().mouseReleased(MouseButton::Right));
+    // A second down while held is no new press.
+    send(InputEvent::mouseDown(MouseButton::Middle));
+    send(InputEvent::mouseDown(MouseButton::Middle));
+    u.f.frame();
+    send(InputEvent::mouseDown(MouseButton::Middle));
+    u.f.frame();
+    EXPECT_FALSE(u.input().mousePressed(MouseButton::Middle));
+}
+
+struct AxisCase {
+    std::vector<Key> held;
+    float horizontal;
+    float vertical;
+};
+
+TEST_F(InputModelTest, KeyboardAxesAreRawSumsOfTheirKeys) {
+    const AxisCase cases[] = {
+        {{}, 0, 0},
+        {{Key::A}, -1, 0},
+        {{Key::Right}, 1, 0},
+        {{Key::A, Key::D}, 0, 0},
+        {{Key::Left, Key::A}, -1, 0},
+        {{Key::W}, 0, 1},
+        {{Key::Down, Key::D}, 1, -1},
+        {{Key::S, Key::Up}, 0, 0},
+    };
+    for (const AxisCase& c : cases) {
+        for (Key k : c.held) {
+            send(InputEvent::keyDown(k));
+        }
+        u.f.frame();
+        EXPECT_EQ(u.input().axis("Horizontal"), c.horizontal) << testing::PrintToString(c.held);
+        EXPECT_EQ(u.input().axis("Vertical"), c.vertical) << testing::PrintToString(c.held);
+        for (Key k : c.held) {
+            send(InputEvent::keyUp(k));
+        }
+        u.f.frame();
+    }
+}
+
+TEST_F(InputModelTest, MouseAxesFollowThisFramesPointerMovement) {
+    send(InputEvent::pointerMove({100, 100}));
+    u.f.frame();
+    send(InputEvent::pointerMove({130, 80}));
+    send(InputEvent::pointerMove({150, 90}));
+    u.f.frame();
+    EXPECT_FLOAT_EQ(u.input().axis("Mouse X"), 5.0f);
+    EXPECT_FLOAT_EQ(u.input().axis("Mouse Y"), -1.0f);
+    EXPECT_EQ(u.input().pointerPosition(), glm::vec2(150, 90));
+    // A locked cursor reports movement without a position.
+    send(InputEvent::mouseMotion({-20, 40}));
+    u.f.frame();
+    EXPECT_FLOAT_EQ(u.input().axis("Mouse X"), -2.0f);
+    EXPECT_FLOAT_EQ(u.input().axis("Mouse Y"), 4.0f);
+    u.f.frame();
+    EXPECT_EQ(u.input().axis("Mouse X"), 0.0f);
+}
+
+TEST_F(InputModelTest, AnAxisSetByNameHoldsItsValueAndAnUnknownNameIsLoggedOnce) {
+    send(InputEvent::setAxis("Horizontal", 0.5f));
+    send(InputEvent::keyDown(Key::D));
+    u.f.frame();
+    u.f.frame();
+    EXPECT_EQ(u.input().axis("Horizontal"), 0.5f);
+    EXPECT_EQ(u.input().axis("Horizontl"), 0.0f);
+    EXPECT_EQ(u.input().axis("Horizontl"), 0.0f);
+    EXPECT_EQ(u.f.logs().count("no axis is named 'Horizontl'"), 1);
+}
+
+TEST_F(InputModelTest, APressThatLandsOnTheUiNeverReachesTheWorld) {
+    u.load(Json::array({canvas("canvas", 0, Json::array({button("fire", 0, 0, 100, 100)}))}));
+    send(InputEvent::pointerDown({50, 50}));
+    u.f.frame();
+    EXPECT_FALSE(u.input().mousePressed(MouseButton::Left));
+    EXPECT_FALSE(u.input().mouseHeld(MouseButton::Left));
+    EXPECT_TRUE(u.input().pointerOnUi());
+    // Leaving the button while held does not hand the pointer to the world.
+    send(InputEvent::pointerMove({600, 400}));
+    u.f.frame();
+    EXPECT_TRUE(u.input().pointerOnUi());
+    send(InputEvent::pointerUp({600, 400}));
+    u.f.frame();
+    EXPECT_FALSE(u.input().mouseReleased(MouseButton::Left));
+    EXPECT_FALSE(u.input().pointerOnUi());
+
+    // Elsewhere, the press is the world's.
+    send(InputEvent::pointerDown({600, 400}));
+    u.f.frame();
+    EXPECT_TRUE(u.input().mousePressed(MouseButton::Left));
+    EXPECT_FALSE(u.input().pointerOnUi());
+    // ... and stays the world's when it slides over the button.
+    send(InputEvent::pointerMove({50, 50}));
+    send(InputEvent::pointerUp({50, 50}));
+    u.f.frame();
+    EXPECT_TRUE(u.input().mouseReleased(MouseButton::Left));
+    EXPECT_THAT(u.calls("fire"), ElementsAre("pressed@1", "released@3"));
+}
+
+TEST(InputKeys, EveryKeyHasItsOwnNameAndIsFoundByIt) {
+    for (std::size_t i = 0; i < kKeyCount; ++i) {
+        const auto key = static_cast<Key>(i);
+        ASSERT_FALSE(keyName(key).empty()) << i;
+        EXPECT_EQ(keyFromName(keyName(key)), key) << keyName(key);
+    }
+    EXPECT_EQ(keyName(Key::Digit0), "0");
+    EXPECT_EQ(keyName(Key::F12), "F12");
+    EXPECT_EQ(keyName(Key::Escape), "Escape");
+    EXPECT_EQ(keyName(Key::LeftShift), "LeftShift");
+    EXPECT_EQ(keyFromName("escape"), std::nullopt);
+    EXPECT_EQ(mouseButtonFromName("Right"), MouseButton::Right);
+    EXPECT_EQ(mouseButtonFromName("Fourth"), std::nullopt);
+}
+
+// [SECTION] Touch-input layer
+
+TEST_F(InputModelTest, TouchAxesAndButtonsMergeTheVirtualControlsWithThePlatform) {
+    TouchInput& touch = u.input().touch();
+    send(InputEvent::keyDown(Key::A));
+    u.f.frame();
+    EXPECT_EQ(touch.axis("Horizontal"), -1.0f); // the keyboard, while the stick rests
+    touch.setAxis("Horizontal", 0.25f);
+    EXPECT_EQ(touch.axis("Horizontal"), 0.25f);
+
+    send(InputEvent::keyDown(Key::Space));
+    u.f.frame();
+    EXPECT_TRUE(touch.buttonPressed("Jump"));
+    send(InputEvent::virtualButton("Jump", true));
+    u.f.frame();
+    EXPECT_TRUE(touch.button("Jump"));
+    // Space is held since the last frame, but the virtual button went down in this one.
+    EXPECT_TRUE(touch.buttonPressed("Jump"));
+    EXPECT_FALSE(u.input().keyPressed(Key::Space));
+    send(InputEvent::keyUp(Key::Space));
+    send(InputEvent::virtualButton("Jump", false));
+    u.f.frame();
+    EXPECT_TRUE(touch.buttonReleased("Jump"));
+    EXPECT_FALSE(touch.button("Jump"));
+}
+
+TEST_F(InputModelTest, OnScreenControlsFeedTheTouchLayer) {
+    u.load(Json::array({canvas("canvas", 0,
+                               Json::array({{{"id", "jump"},
+                                             {"components",
+                                              {ui_test::rectAt(1000, 0, 200, 200),
+                                               {{"kind", "TouchButton"}, {"button", "Leap"}}}}},
+                                            {{"id", "stick"},
+                                             {"components",
+                                              {ui_test::rectAt(0, 0, 400, 400),
+                                               {{"kind", "TouchStick"}, {"radius", 100}}}}}}))}));
+    TouchInput& touch = u.input().touch();
+    // Declared by its control, so reading it before any press is no mistake.
+    EXPECT_FALSE(touch.button("Leap"));
+    EXPECT_EQ(u.f.logs().count("no control declares"), 0);
+
+    send(InputEvent::pointerDown({1100, 100}));
+    u.f.frame();
+    EXPECT_TRUE(touch.buttonPressed("Leap"));
+    u.f.frame();
+    EXPECT_FALSE(touch.buttonPressed("Leap"));
+    EXPECT_TRUE(touch.button("Leap"));
+    send(InputEvent::pointerUp({1100, 100}));
+    u.f.frame();
+    EXPECT_TRUE(touch.buttonReleased("Leap"));
+
+    send(InputEvent::pointerDown({200, 200}));
+    send(InputEvent::pointerMove({250, 50}));
+    u.f.frame();
+    EXPECT_FLOAT_EQ(touch.axis("Horizontal"), 0.5f);
+    EXPECT_FLOAT_EQ(touch.axis("Vertical"), -1.0f); // held at the rim
+    send(InputEvent::pointerUp({250, 50}));
+    u.f.frame();
+    EXPECT_EQ(touch.axis("Horizontal"), 0.0f);
+
+    EXPECT_FALSE(touch.button("Fly"));
+    EXPECT_FALSE(touch.button("Fly"));
+    EXPECT_EQ(u.f.logs().count("no control declares a button 'Fly'"), 1);
+}
+
+TEST_F(InputModelTest, TheCursorLockIsOneForThePlatformAndTheTouchLayer) {
+    u.input().touch().lockCursor(true);
+    EXPECT_TRUE(u.input().cursorLocked());
+    EXPECT_TRUE(u.device().cursorLocked());
+    u.input().setCursorLocked(false);
+    EXPECT_FALSE(u.input().touch().cursorLocked());
+    EXPECT_FALSE(u.device().cursorLocked());
+}
+
+} // namespace

@@ -1,0 +1,249 @@
+// Input scripts: reading them (one line naming the file and line of the first problem) and
+// playing them in a headless run, frame by frame.
+
+#include "engine/input/input_script.h"
+#include "engine/services/device_services.h"
+#include "engine/services/headless_device.h"
+#include "engine/ui/button.h"
+#include "tests/engine/ui/ui_fixture.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <memory>
+
+using namespace engine;
+using testing::ElementsAre;
+using testing::HasSubstr;
+using testing::IsEmpty;
+using ui_test::button;
+using ui_test::canvas;
+using ui_test::Json;
+using ui_test::UiFixture;
+
+namespace {
+
+// Notes the frame of its start: the first frame of its scene.
+class FirstFrame : public Component {
+public:
+    uint64_t frame = 0;
+    void onStart() override { frame = runtime().clock().frameCount(); }
+};
+
+std::shared_ptr<const InputScript> script(const std::string& text) {
+    std::string error;
+    auto parsed = InputScript::parse(text, "play.json", error);
+    if (!parsed) {
+        ADD_FAILURE() << error;
+        return nullptr;
+    }
+    return std::make_shared<const InputScript>(std::move(*parsed));
+}
+
+HeadlessOptions playing(const std::string& text) {
+    HeadlessOptions options;
+    options.inputScript = script(text);
+    return options;
+}
+
+// A menu scene with a play button and an inactive dialog whose ok button waits.
+Json menu() {
+    Json dialog = button("ok", 500, 300, 100, 50);
+    dialog["active"] = false;
+    return Json::array(
+        {canvas("canvas", 0, Json::array({button("play", 0, 0, 200, 100), dialog}))});
+}
+
+struct ErrorCase {
+    const char* text;
+    const char* error;
+};
+
+TEST(InputScriptFile, TheFirstProblemIsOneLineNamingTheFileAndLine) {
+    const ErrorCase cases[] = {
+        {"{ \"actions\": [\n  { \"at\": 1 \"click\": \"#a\" }\n] }", "play.json:2: "},
+        {"[ ]", "play.json:1: an input script is an object {\"actions\": [ ... ]}"},
+        {"{ \"actions\": [],\n  \"speed\": 2 }", "play.json:2: unknown member 'speed'"},
+        {"{ \"actions\": [\n  { \"at\": 1 }\n] }",
+         "play.json:2: the action says nothing to do: give one of keyDown"},
+        {"{ \"actions\": [\n  { \"at\": 1,\n    \"kyDown\": \"A\" }\n] }",
+         "play.json:3: unknown member 'kyDown'"},
+        {"{ \"actions\": [\n  { \"keyDown\": \"A\",\n    \"click\": \"#b\" }\n] }",
+         "play.json:3: an action does one thing; this one has 'keyDown' and 'click'"},
+        {"{ \"actions\": [\n  { \"at\": -1, \"keyDown\": \"A\" }\n] }",
+         "play.json:2: at: expected seconds >= 0"},
+        {"{ \"actions\": [\n  { \"at\": \"soon\", \"keyDown\": \"A\" }\n] }",
+         "play.json:2: at: expected seconds >= 0, found a string"},
+        {"{ \"actions\": [\n  { \"at\": 2, \"keyDown\": \"A\" },\n  { \"at\": 1, \"keyUp\": \"A\" "
+         "}\n] }",
+         "play.json:3: at 1 comes before the 2 of the action before it"},
+        {"{ \"actions\": [\n  { \"keyDown\": \"Esc\" }\n] }",
+         "play.json:2: keyDown: no key is named 'Esc'"},
+        {"{ \"actions\": [\n  { \"mouseDown\": \"Left\" }\n] }",
+         "play.json:2: mouseDown: the left button is the pointer"},
+        {"{ \"actions\": [\n  { \"click\": \"play\" }\n] }",
+         "play.json:2: click: expected an object \"#id\", found 'play'"},
+        {"{ \"actions\": [\n  { \"pointerDown\": [1] }\n] }",
+         "play.json:2: pointerDown: expected a screen point [x, y]"},
+        {"{ \"actions\": [\n  { \"axis\": \"Mouse X\" }\n] }",
+         "play.json:2: axis: expected \"value\": a number"},
+        {"{ \"actions\": [\n  { \"keyDown\": \"A\", \"value\": 1 }\n] }",
+         "play.json:2: value belongs to an axis action only"},
+        {"{ \"actions\": [\n  { \"network\": \"down\" }\n] }",
+         "play.json:2: network: expected \"online\" or \"offline\""},
+        {"{ \"actions\": [\n  { \"afterScene\": \"\", \"keyDown\": \"A\" }\n] }",
+         "play.json:2: afterScene: expected a scene name"},
+        {"{ \"actions\": [\n  { \"whenActive\": \"#\", \"keyDown\": \"A\" }\n] }",
+         "play.json:2: whenActive: expected an object \"#id\""},
+    };
+    for (const ErrorCase& c : cases) {
+        std::string error;
+        EXPECT_FALSE(InputScript::parse(c.text, "play.json", error)) << c.text;
+        EXPECT_THAT(error, testing::StartsWith(c.error)) << c.text;
+        EXPECT_EQ(error.find('\n'), std::string::npos) << error;
+    }
+}
+
+TEST(InputScriptFile, TimesStartAgainAfterAWaitForAScene) {
+    std::string error;
+    const auto s = InputScript::parse(R"({ "actions": [
+  { "at": 5, "keyDown": "A" },
+  { "afterScene": "1.Gameplay", "at": 1, "keyUp": "A" },
+  { "at": 2, "click": "#pause" }
+] })",
+                                      "play.json", error);
+    ASSERT_TRUE(s) << error;
+    ASSERT_EQ(s->actions().size(), 3U);
+    EXPECT_EQ(s->actions()[1].line, 3);
+    EXPECT_EQ(s->actions()[2].name, "pause");
+    EXPECT_EQ(InputScript::load("/no/such/play.json", error), std::nullopt);
+    EXPECT_EQ(error, "/no/such/play.json: cannot read the input script");
+}
+
+TEST(InputScriptPlay, AScriptedClickOnAButtonRaisesItsEventInTheFrameGiven) {
+    UiFixture u(playing(R"({ "actions": [
+  { "at": 0, "click": "#play" },
+  { "at": 0.5, "click": "#play" },
+  { "at": 1, "press": "#play" },
+  { "at": 1.5, "release": "#play" }
+] })"));
+    u.load(menu());
+    u.traceLines();
+    u.f.advance(2.0);
+    EXPECT_THAT(u.calls("play"),
+                ElementsAre("pressed@1", "released@1", "clicked@1", "pressed@30", "released@30",
+                            "clicked@30", "pressed@60", "released@90", "clicked@90"));
+    EXPECT_TRUE(u.device().scriptDone());
+    EXPECT_EQ(Json::parse(u.trace.front()),
+              Json::parse(R"({"t":0.016667,"frame":1,"kind":"input","line":2,"action":"click",)"
+                          R"("target":"#play"})"));
+}
+
+TEST(InputScriptPlay, KeysAndAxesGoThroughTheInputModel) {
+    UiFixture u(playing(R"({ "actions": [
+  { "at": 1, "keyDown": "Escape" },
+  { "at": 1, "axis": "Mouse X", "value": 0.5 },
+  { "at": 1, "buttonDown": "Jump" },
+  { "at": 1.5, "keyUp": "Escape" }
+] })"));
+    u.f.frames(59);
+    EXPECT_FALSE(u.input().keyHeld(Key::Escape));
+    u.f.frame();
+    EXPECT_TRUE(u.input().backKeyPressed());
+    EXPECT_EQ(u.input().axis("Mouse X"), 0.5f);
+    EXPECT_TRUE(u.input().touch().buttonPressed("Jump"));
+    u.f.frame();
+    EXPECT_FALSE(u.input().backKeyPressed());
+    EXPECT_TRUE(u.input().keyHeld(Key::Escape));
+    u.f.frames(29);
+    EXPECT_TRUE(u.input().keyReleased(Key::Escape));
+}
+
+TEST(InputScriptPlay, AnActionThatWaitsForASceneRunsInTheFirstFrameOfThatScene) {
+    UiFixture u(playing(R"({ "actions": [
+  { "afterScene": "Game", "click": "#go" },
+  { "at": 0.5, "click": "#go" },
+  { "afterScene": "Game", "at": 0.25, "click": "#go" }
+] })"));
+    u.f.kinds.add<FirstFrame>("FirstFrame");
+    u.load(menu());
+    Json game = Json::array({canvas("canvas", 0, Json::array({button("go", 0, 0, 100, 100)}))});
+    game[0]["components"].push_back({{"kind", "FirstFrame"}});
+    const auto gameFile = u.dir.write("Game.json", Json{{"objects", game}}.dump());
+
+    u.f.frames(10);
+    u.rt().loadSceneFile(gameFile);
+    u.f.frames(5);
+    const uint64_t first = u.get<FirstFrame>("canvas").frame;
+    EXPECT_EQ(first, 12U);
+    // The later action's time counts from the scene's first frame too.
+    u.f.frames(40);
+    EXPECT_THAT(u.calls("go"), ElementsAre("pressed@12", "released@12", "clicked@12", "pressed@42",
+                                           "released@42", "clicked@42"));
+
+    // The third waits for the next start of the scene: a reload.
+    u.f.frames(30);
+    u.rt().loadSceneFile(gameFile);
+    u.f.frames(30);
+    const uint64_t second = u.get<FirstFrame>("canvas").frame;
+    EXPECT_EQ(second, 87U);
+    EXPECT_THAT(u.calls("go"), ElementsAre("pressed@102", "released@102", "clicked@102"));
+}
+
+TEST(InputScriptPlay, AnActionThatWaitsForAnObjectRunsOnceItIsActiveAndHoldsTheRestBack) {
+    UiFixture u(playing(R"({ "actions": [
+  { "whenActive": "#ok", "click": "#ok" },
+  { "at": 0.1, "click": "#play" }
+] })"));
+    u.load(menu());
+    u.f.frames(19);
+    EXPECT_THAT(u.calls("play"), IsEmpty());
+    u.object("ok").setActive(true);
+    u.f.frame();
+    EXPECT_THAT(u.calls("ok"), ElementsAre("pressed@20", "released@20", "clicked@20"));
+    EXPECT_THAT(u.calls("play"), ElementsAre("pressed@20", "released@20", "clicked@20"));
+}
+
+TEST(InputScriptPlay, AClickThatCannotLandWhereItMeansIsLoggedWithItsLine) {
+    UiFixture u(playing(R"({ "actions": [
+  { "click": "#nobody" },
+  { "click": "#ok" },
+  { "at": 0.1, "click": "#covered" }
+] })"));
+    Json covered = button("covered", 0, 0, 100, 100);
+    u.load(
+        Json::array({canvas("canvas", 0, Json::array({covered, button("cover", 0, 0, 300, 300)})),
+                     // An inactive dialog does not count.
+                     canvas("dialog", 0, Json::array({[] {
+                                Json ok = button("ok", 0, 0, 10, 10);
+                                ok["active"] = false;
+                                return ok;
+                            }()}))}));
+    u.f.frames(10);
+    EXPECT_EQ(u.f.logs().count("input script play.json:2: click '#nobody': no active object has "
+                               "that id; skipped"),
+              1)
+        << u.logText();
+    EXPECT_EQ(u.f.logs().count("input script play.json:3: click '#ok'"), 1);
+    EXPECT_EQ(u.f.logs().count("input script play.json:4: click '#covered' at (50, 50) lands on "
+                               "'canvas/cover' instead"),
+              1)
+        << u.logText();
+    // The click happened where a finger would have landed.
+    EXPECT_THAT(u.calls("cover"), ElementsAre("pressed@6", "released@6", "clicked@6"));
+}
+
+TEST(InputScriptPlay, TheNetworkActionFlipsTheHeadlessSwitch) {
+    UiFixture u(playing(R"({ "actions": [
+  { "at": 0.5, "network": "offline" },
+  { "at": 1, "network": "online" }
+] })"));
+    DeviceServices& services = u.rt().model<DeviceServices>();
+    u.f.frames(29);
+    EXPECT_TRUE(services.networkReachable());
+    u.f.frame();
+    EXPECT_FALSE(services.networkReachable());
+    u.f.frames(30);
+    EXPECT_TRUE(services.networkReachable());
+}
+
+} // namespace
