@@ -17,6 +17,7 @@
 #include <charconv>
 #include <cstdio>
 #include <set>
+#include <thread>
 
 namespace app {
 
@@ -117,10 +118,21 @@ int runCommand(const Options& options, Clock::time_point processStart) {
     }
 
     engine::HeadlessPlatform platform(rt);
+    // A run with no limit is played, not measured: it keeps to the wall clock instead of
+    // spinning a core, and goes on until the game quits or the process is stopped.
+    const bool paced = r.seconds < 0.0 && r.frames < 0;
+    if (paced) {
+        rt.log().info("running headless in real time until the game quits (Ctrl-C stops it)");
+    }
     Clock::time_point firstFrame;
     const int64_t frames = platform.run({r.seconds, r.frames}, [&](int64_t n) {
         if (n == 1) {
             firstFrame = Clock::now();
+        }
+        if (paced) {
+            std::this_thread::sleep_until(
+                firstFrame + std::chrono::duration_cast<Clock::duration>(
+                                 std::chrono::duration<double>((n - 1) * platform.frameStep())));
         }
     });
     const Clock::time_point end = Clock::now();
