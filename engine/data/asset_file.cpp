@@ -1,7 +1,6 @@
 #include "engine/data/asset_file.h"
 
 #include <cmath>
-#include <fstream>
 #include <sstream>
 
 namespace engine {
@@ -46,14 +45,12 @@ std::string readablePath(const std::string& pointer) {
 } // namespace
 
 std::optional<AssetFile> AssetFile::read(const std::filesystem::path& file, std::string& error) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
+    std::string text;
+    if (!readTextFile(file, text)) {
         error = file.string() + ": cannot be read";
         return std::nullopt;
     }
-    std::ostringstream text;
-    text << in.rdbuf();
-    auto parsed = JsonDocument::parse(text.str());
+    auto parsed = JsonDocument::parse(text);
     if (auto* e = std::get_if<JsonParseError>(&parsed)) {
         error = file.string() + ":" + std::to_string(e->line) + ": " + e->message;
         return std::nullopt;

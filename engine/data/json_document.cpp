@@ -1,5 +1,8 @@
 #include "engine/data/json_document.h"
 
+#include <fstream>
+#include <sstream>
+
 #include <algorithm>
 #include <charconv>
 #include <iterator>
@@ -568,6 +571,17 @@ std::string describeType(const Json& value) {
         return "a discarded value";
     }
     return "a value";
+}
+
+bool readTextFile(const std::filesystem::path& file, std::string& text) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) {
+        return false;
+    }
+    std::ostringstream ss;
+    ss << in.rdbuf();
+    text = ss.str();
+    return true;
 }
 
 } // namespace engine

@@ -6,10 +6,8 @@
 #include "engine/scene/assets.h"
 #include "engine/scene/kinds.h"
 
-#include <fstream>
 #include <functional>
 #include <set>
-#include <sstream>
 #include <unordered_map>
 
 namespace engine {
@@ -31,17 +29,6 @@ std::string escapePointerToken(std::string_view key) {
 }
 
 std::string quote(std::string_view s) { return "\"" + std::string(s) + "\""; }
-
-bool readText(const std::filesystem::path& file, std::string& text) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        return false;
-    }
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    text = ss.str();
-    return true;
-}
 
 bool isNumberArray(const Json& j, size_t minSize, size_t maxSize) {
     if (!j.is_array() || j.size() < minSize || j.size() > maxSize) {
@@ -82,7 +69,7 @@ public:
 
     bool parse() {
         std::string text;
-        if (!readText(file_, text)) {
+        if (!readTextFile(file_, text)) {
             errors_.push_back(file_ + ": cannot be read");
             return false;
         }
@@ -785,7 +772,7 @@ std::unique_ptr<SceneDesc> readTemplateFile(const std::filesystem::path& file,
 std::vector<std::string> readBuildList(const std::filesystem::path& assetsDir, Log& log) {
     const std::filesystem::path file = assetsDir / "build.json";
     std::string text;
-    if (!readText(file, text)) {
+    if (!readTextFile(file, text)) {
         log.error(file.string() + ": cannot be read; the build has no scenes");
         return {};
     }

@@ -3,8 +3,6 @@
 #include "engine/data/json_document.h"
 
 #include <algorithm>
-#include <fstream>
-#include <sstream>
 #include <variant>
 
 namespace engine {
@@ -76,17 +74,6 @@ Material& editShared(const AssetRef<Material>& material) {
 // [SECTION] Material files
 
 namespace {
-
-bool readText(const std::filesystem::path& file, std::string& text) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        return false;
-    }
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    text = ss.str();
-    return true;
-}
 
 bool isNumbers(const Json& j, size_t minSize, size_t maxSize) {
     return j.is_array() && j.size() >= minSize && j.size() <= maxSize &&
@@ -240,7 +227,7 @@ private:
 std::unique_ptr<Material> readMaterialFile(const std::filesystem::path& file,
                                            std::vector<std::string>& errors) {
     std::string text;
-    if (!readText(file, text)) {
+    if (!readTextFile(file, text)) {
         errors.push_back(file.string() + ": cannot be read");
         return nullptr;
     }
