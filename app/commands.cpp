@@ -4,6 +4,7 @@
 #include "engine/input/input_script.h"
 #include "engine/platform/headless/headless_platform.h"
 #include "engine/scene/kinds.h"
+#include "engine/sdk/analytics_queue.h"
 #include "engine/scene/runtime.h"
 #include "engine/scene/watch.h"
 #include "engine/setup.h"
@@ -307,6 +308,21 @@ int settingsCommand(const Options& options) {
         store->setFloat(s.key, v);
     }
     store->checkpoint();
+    return 0;
+}
+
+int analyticsCommand(const Options& options) {
+    const auto dataDir =
+        options.analytics.dataDir.empty() ? defaultDataDir() : options.analytics.dataDir;
+    std::string error;
+    const auto events = engine::readAnalyticsQueue(dataDir, error);
+    if (!events) {
+        fail(error);
+        return 1;
+    }
+    for (const engine::QueuedEvent& e : *events) {
+        std::printf("%s\n", e.json().dump().c_str());
+    }
     return 0;
 }
 

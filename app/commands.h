@@ -10,5 +10,6 @@ namespace app {
 int runCommand(const Options& options, std::chrono::steady_clock::time_point processStart);
 int checkCommand(const Options& options);
 int settingsCommand(const Options& options);
+int analyticsCommand(const Options& options);
 
 } // namespace app

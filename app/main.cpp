@@ -22,6 +22,8 @@ int main(int argc, char** argv) {
         return app::checkCommand(*options);
     case app::Options::Command::Settings:
         return app::settingsCommand(*options);
+    case app::Options::Command::Analytics:
+        return app::analyticsCommand(*options);
     case app::Options::Command::Help:
         std::fputs(app::usage(), stdout);
         return 0;

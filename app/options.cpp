@@ -106,12 +106,46 @@ bool parseDeviceOption(Args& a, const std::string& arg, RunOptions& r, bool& kno
     return true;
 }
 
+// Takes `arg` when it is one of the local ad network's settings (`known` says so); false, with
+// `error` set, on a bad value.
+bool parseAdOption(Args& a, const std::string& arg, RunOptions& r, bool& known,
+                   std::string& error) {
+    engine::AdNetworkOverrides& ads = r.headlessOptions.ads;
+    std::optional<double>* target = arg == "--ads-fill"           ? &ads.fillRate
+                                    : arg == "--ads-latency"      ? &ads.loadLatency
+                                    : arg == "--ads-display-fail" ? &ads.displayFailureRate
+                                                                  : nullptr;
+    known = target != nullptr;
+    if (!known) {
+        return true;
+    }
+    std::string v;
+    if (!a.value(arg, v, error)) {
+        return false;
+    }
+    double value = 0.0;
+    if (!parseNumber(v, value)) {
+        error = arg + " expects a number, got '" + v + "'";
+        return false;
+    }
+    *target = value;
+    error = ads.problem();
+    return error.empty();
+}
+
 bool parseRun(Args& a, Options& o, std::string& error) {
     RunOptions& r = o.run;
     while (!a.done()) {
         const std::string arg = a.next();
         std::string v;
         bool deviceOption = false;
+        bool adOption = false;
+        if (!parseAdOption(a, arg, r, adOption, error)) {
+            return false;
+        }
+        if (adOption) {
+            continue;
+        }
         if (!parseDeviceOption(a, arg, r, deviceOption, error)) {
             return false;
         }
@@ -243,6 +277,22 @@ bool parseSettings(Args& a, Options& o, std::string& error) {
     return true;
 }
 
+bool parseAnalytics(Args& a, Options& o, std::string& error) {
+    while (!a.done()) {
+        const std::string arg = a.next();
+        std::string v;
+        if (arg != "--data-dir") {
+            error = "unknown argument for analytics: '" + arg + "'";
+            return false;
+        }
+        if (!a.value(arg, v, error)) {
+            return false;
+        }
+        o.analytics.dataDir = v;
+    }
+    return true;
+}
+
 } // namespace
 
 std::optional<Options> parseOptions(const std::vector<std::string>& args, std::string& error) {
@@ -264,6 +314,9 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args, std::s
     } else if (command == "settings") {
         o.command = Options::Command::Settings;
         ok = parseSettings(a, o, error);
+    } else if (command == "analytics") {
+        o.command = Options::Command::Analytics;
+        ok = parseAnalytics(a, o, error);
     } else {
         error = "unknown command '" + command + "'";
     }
@@ -278,8 +331,10 @@ const char* usage() {
   convoy run [--headless] [--scene NAME|FILE] [--seconds S] [--frames N] [--seed N]
              [--data-dir DIR] [--trace FILE] [--watch EXPR]... [--stats] [--assets DIR]
              [--input FILE] [--screen WxH] [--safe-area X,Y,W,H] [--offline] [--memory-mb N]
+             [--ads-fill RATE] [--ads-latency S] [--ads-display-fail RATE]
   convoy check [FILE|DIR ...] [--assets DIR]
   convoy settings list|get KEY|set KEY VALUE [--int|--float] [--data-dir DIR]
+  convoy analytics [--data-dir DIR]
   convoy --help
 
 run       plays the game; headless (no window) on machines without a display. It ends at the
@@ -290,10 +345,14 @@ run       plays the game; headless (no window) on machines without a display. It
           --input plays an input script (docs/input-script.md); --screen (default 1280x720)
           and --safe-area (default the whole screen) set the screen in pixels; --offline
           starts without a network; --memory-mb reports that memory size to the game.
+          --ads-fill, --ads-latency and --ads-display-fail override the local ad network's
+          fill rate (0..1), load latency (seconds) and display-failure rate (0..1).
 check     validates scene and template files (default: every file under the assets);
           exit 0 when all are valid, 1 with one line per problem otherwise.
 settings  reads and writes the stored settings; without --int or --float an existing key keeps
           its type and a new one is an integer when the value reads as one.
+analytics lists the analytics events queued in the data directory, oldest first, one JSON
+          object a line.
 The data directory defaults to $XDG_DATA_HOME/convoy (~/.local/share/convoy).
 )";
 }

@@ -39,12 +39,17 @@ struct SettingsOptions {
     std::filesystem::path dataDir;
 };
 
+struct AnalyticsOptions {
+    std::filesystem::path dataDir;
+};
+
 struct Options {
-    enum class Command { Run, Check, Settings, Help } command = Command::Help;
+    enum class Command { Run, Check, Settings, Analytics, Help } command = Command::Help;
     std::filesystem::path assetsDir;
     RunOptions run;
     CheckOptions check;
     SettingsOptions settings;
+    AnalyticsOptions analytics;
 };
 
 // Null, with `error` saying what is wrong, for bad arguments.

@@ -8,6 +8,7 @@
 #include "engine/render/render_setup.h"
 #include "engine/scene/kinds.h"
 #include "engine/scene/runtime.h"
+#include "engine/sdk/sdk_setup.h"
 #include "engine/services/services_setup.h"
 #include "engine/ui/ui_setup.h"
 
@@ -32,6 +33,8 @@ void installHeadlessModels(Runtime& runtime, const HeadlessOptions& options) {
     installHeadlessAnimation(runtime);
     installHeadlessAudio(runtime);
     installHeadlessServices(runtime, options);
+    installLocalAdNetwork(runtime, options);
+    installLocalAnalytics(runtime, options);
 }
 
 } // namespace engine

@@ -3,6 +3,8 @@
 // engine's models installed in a runtime with their headless backends. The app, the tests and the
 // benchmarks all start here, so a run and a test see the same engine.
 
+#include "engine/sdk/ad_settings.h"
+
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -26,10 +28,15 @@ struct HeadlessOptions {
     bool offline = false;
     // 0: read the system's memory size.
     int memoryMb = 0;
-    // The data directory, where the device's identifier is kept; empty: nothing is kept.
+    // The data directory, where the device's identifier and the analytics queue are kept; empty:
+    // nothing is kept.
     std::filesystem::path dataDir;
     // The input script the headless input plays; null: none.
     std::shared_ptr<const InputScript> inputScript;
+    // Overrides of the ad network's settings in assets/ads.json.
+    AdNetworkOverrides ads;
+    // The analytics SDK's dependency check answers that the device lacks what it needs.
+    bool analyticsUnavailable = false;
 };
 
 void registerEngineKinds(KindRegistry& registry);

@@ -151,6 +151,9 @@ TEST_F(RunOptionsCli, ABadValueIsOneLineAndTheUsageAndExit2) {
         {{"--memory-mb", "2.5"}, "--memory-mb expects a whole number"},
         {{"--input"}, "--input needs a value"},
         {{"--offline", "yes"}, "unknown option for run: 'yes'"},
+        {{"--ads-fill", "2"}, "the ads' fill rate is a number from 0 to 1, not 2"},
+        {{"--ads-latency", "soon"}, "--ads-latency expects a number, got 'soon'"},
+        {{"--ads-display-fail"}, "--ads-display-fail needs a value"},
     };
     for (const BadValue& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.args));

@@ -1,0 +1,53 @@
+#include "engine/sdk/sdk_setup.h"
+
+#include "engine/scene/runtime.h"
+#include "engine/sdk/local_ad_network.h"
+#include "engine/sdk/local_analytics.h"
+#include "engine/services/device_services.h"
+#include "engine/setup.h"
+
+namespace engine {
+
+namespace {
+
+// Each SDK draws from its own generator, so that what one draws never shifts what the game or
+// another SDK draws; each is seeded from the run's seed.
+constexpr uint64_t kAdNetworkStream = 0x6164736e6574ULL;
+constexpr uint64_t kAnalyticsStream = 0x616e616c79ULL;
+constexpr uint64_t kPushStream = 0x70757368ULL;
+
+std::function<bool()> reachability(Runtime& runtime, bool offline) {
+    return [&runtime, offline] {
+        auto* device = runtime.findModel<DeviceServices>();
+        return device != nullptr ? device->networkReachable() : !offline;
+    };
+}
+
+} // namespace
+
+void installLocalAdNetwork(Runtime& runtime, const HeadlessOptions& options) {
+    AdNetworkSettings settings = loadAdSettings(runtime.config().assetsDir, runtime.log());
+    if (const std::string problem = options.ads.problem(); !problem.empty()) {
+        runtime.log().error(problem + "; the ad network keeps the settings of ads.json");
+    } else {
+        options.ads.applyTo(settings);
+    }
+    runtime.addModel<AdNetwork>(std::make_unique<LocalAdNetwork>(
+        runtime, std::move(settings), runtime.config().seed ^ kAdNetworkStream,
+        reachability(runtime, options.offline)));
+}
+
+void installLocalAnalytics(Runtime& runtime, const HeadlessOptions& options) {
+    AnalyticsSettings settings;
+    settings.dataDir = options.dataDir;
+    if (options.analyticsUnavailable) {
+        settings.dependencyStatus = DependencyStatus::UnavailableMissing;
+    }
+    runtime.addModel<AnalyticsService>(std::make_unique<LocalAnalytics>(
+        runtime, settings, runtime.config().seed ^ kAnalyticsStream));
+    runtime.addModel<PushService>(
+        std::make_unique<LocalPushService>(runtime, settings, runtime.config().seed ^ kPushStream,
+                                           reachability(runtime, options.offline)));
+}
+
+} // namespace engine

@@ -1,0 +1,14 @@
+#pragma once
+// The SDKs' part of engine/setup: the local ad network, analytics service and push service, set
+// up from the assets, the data directory, the run's seed and the headless options. Their network
+// is the device's (DeviceServices' reachability, so a test or an input script can cut it).
+
+namespace engine {
+
+class Runtime;
+struct HeadlessOptions;
+
+void installLocalAdNetwork(Runtime& runtime, const HeadlessOptions& options);
+void installLocalAnalytics(Runtime& runtime, const HeadlessOptions& options);
+
+} // namespace engine
