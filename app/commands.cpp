@@ -4,20 +4,19 @@
 #include "engine/input/input_script.h"
 #include "engine/platform/headless/headless_platform.h"
 #include "engine/scene/kinds.h"
-#include "engine/sdk/analytics_queue.h"
 #include "engine/scene/runtime.h"
 #include "engine/scene/watch.h"
+#include "engine/sdk/analytics_queue.h"
 #include "engine/setup.h"
 #include "engine/store/settings_store.h"
 #include "game/kinds.h"
 
-#include <sys/resource.h>
-
 #include <algorithm>
-#include <cmath>
 #include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <set>
+#include <sys/resource.h>
 #include <thread>
 
 namespace app {
@@ -36,7 +35,9 @@ double peakMegabytes() {
     return static_cast<double>(usage.ru_maxrss) / 1024.0;
 }
 
-void fail(const std::string& line) { std::fprintf(stderr, "convoy: %s\n", line.c_str()); }
+void fail(const std::string& line) {
+    std::fprintf(stderr, "convoy: %s\n", line.c_str());
+}
 
 // Picks the scene to start in: a build-list name, else a file; false when it is neither.
 bool startScene(engine::Runtime& rt, const std::string& scene, bool& loaded) {
@@ -141,7 +142,8 @@ int runCommand(const Options& options, Clock::time_point processStart) {
 
     if (r.stats) {
         const double wall = frames > 0 ? secondsBetween(firstFrame, end) : 0.0;
-        const double launchMs = frames > 0 ? secondsBetween(processStart, firstFrame) * 1000.0 : 0.0;
+        const double launchMs =
+            frames > 0 ? secondsBetween(processStart, firstFrame) * 1000.0 : 0.0;
         // fps counts the frames after the first over the time since the first ended.
         const double fps = frames > 1 && wall > 0.0 ? static_cast<double>(frames - 1) / wall : 0.0;
         std::printf("frames=%lld game_s=%.3f wall_s=%.3f fps=%.1f launch_ms=%.1f peak_mb=%.1f\n",

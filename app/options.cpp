@@ -258,7 +258,10 @@ bool parseSettings(Args& a, Options& o, std::string& error) {
         return false;
     }
     s.action = positional[0];
-    const size_t wanted = s.action == "list" ? 1 : s.action == "get" ? 2 : s.action == "set" ? 3 : 0;
+    const size_t wanted = s.action == "list"  ? 1
+                          : s.action == "get" ? 2
+                          : s.action == "set" ? 3
+                                              : 0;
     if (wanted == 0) {
         error = "unknown settings action '" + s.action + "' (list, get, set)";
         return false;

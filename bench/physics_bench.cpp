@@ -12,7 +12,6 @@
 #include "engine/setup.h"
 
 #include <benchmark/benchmark.h>
-
 #include <random>
 
 using namespace engine;
@@ -77,7 +76,8 @@ void rayCasts(benchmark::State& state) {
         hits += hit.has_value() ? 1 : 0;
         benchmark::DoNotOptimize(hit);
     }
-    state.counters["hit_share"] = static_cast<double>(hits) / static_cast<double>(state.iterations());
+    state.counters["hit_share"] =
+        static_cast<double>(hits) / static_cast<double>(state.iterations());
 }
 BENCHMARK(rayCasts);
 

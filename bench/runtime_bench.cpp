@@ -41,9 +41,9 @@ void frameDispatch(benchmark::State& state) {
     for (auto _ : state) {
         platform.runFrame();
     }
-    state.counters["ns_per_component"] = benchmark::Counter(
-        static_cast<double>(state.iterations()) * count,
-        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["ns_per_component"] =
+        benchmark::Counter(static_cast<double>(state.iterations()) * count,
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(frameDispatch)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
@@ -64,9 +64,9 @@ void routineResume(benchmark::State& state) {
         // Each pass needs a new frame for the next-frame waits to be due.
         rt.clock().beginFrame(1.0 / 60.0);
     }
-    state.counters["ns_per_resume"] = benchmark::Counter(
-        static_cast<double>(state.iterations()) * count,
-        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["ns_per_resume"] =
+        benchmark::Counter(static_cast<double>(state.iterations()) * count,
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(routineResume)->Arg(10000)->Unit(benchmark::kMicrosecond);
 

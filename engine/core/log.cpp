@@ -46,9 +46,13 @@ LogCapture::LogCapture(Log& log)
           lines_.push_back({level, std::string(text)});
       })) {}
 
-LogCapture::~LogCapture() { log_.removeListener(id_); }
+LogCapture::~LogCapture() {
+    log_.removeListener(id_);
+}
 
-bool LogCapture::contains(std::string_view fragment) const { return count(fragment) > 0; }
+bool LogCapture::contains(std::string_view fragment) const {
+    return count(fragment) > 0;
+}
 
 int LogCapture::count(std::string_view fragment) const {
     return static_cast<int>(std::count_if(lines_.begin(), lines_.end(), [&](const Line& line) {

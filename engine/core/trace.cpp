@@ -4,7 +4,9 @@
 
 namespace engine {
 
-Trace::~Trace() { close(); }
+Trace::~Trace() {
+    close();
+}
 
 bool Trace::open(const std::filesystem::path& file) {
     close();
@@ -38,7 +40,8 @@ void Trace::write(std::string_view kind, const nlohmann::ordered_json& fields) {
     for (const auto& [key, value] : fields.items()) {
         line[key] = value;
     }
-    const std::string text = line.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+    const std::string text =
+        line.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
     if (file_ != nullptr) {
         std::fputs(text.c_str(), file_);
         std::fputc('\n', file_);

@@ -2,12 +2,11 @@
 // The run's trace: one JSON object a line, {"t": game time, "frame": n, "kind": ..., ...}, for
 // tests and tools. See docs/trace.md for the kinds.
 
-#include <nlohmann/json.hpp>
-
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
 

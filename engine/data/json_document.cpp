@@ -1,12 +1,11 @@
 #include "engine/data/json_document.h"
 
-#include <fstream>
-#include <sstream>
-
 #include <algorithm>
 #include <charconv>
+#include <fstream>
 #include <iterator>
 #include <optional>
+#include <sstream>
 
 // Index:
 // [SECTION] Text positions: lines, columns, and the tokens around an offset

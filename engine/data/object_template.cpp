@@ -25,32 +25,32 @@ void installTemplateProvider(Runtime& runtime) {
     // Templates being read; one that places itself (or a template that places it) is an error,
     // not an endless descent.
     auto reading = std::make_shared<std::set<std::string, std::less<>>>();
-    runtime.assets().addKind("template", [rt, reading](std::string_view name)
-                                             -> std::unique_ptr<Asset> {
-        if (!isPlainName(name) || rt->config().assetsDir.empty()) {
-            return nullptr;
-        }
-        if (reading->contains(name)) {
-            rt->log().error("template \"" + std::string(name) + "\" places itself");
-            return nullptr;
-        }
-        const auto file = rt->config().assetsDir / "templates" / (std::string(name) + ".json");
-        std::error_code ec;
-        if (!std::filesystem::exists(file, ec)) {
-            return nullptr;
-        }
-        std::vector<std::string> errors;
-        reading->emplace(name);
-        auto desc = readTemplateFile(file, rt->kinds(), rt->assets(), errors);
-        reading->erase(reading->find(name));
-        for (const std::string& e : errors) {
-            rt->log().error(e);
-        }
-        if (!desc) {
-            return nullptr;
-        }
-        return std::make_unique<ObjectTemplate>(std::move(desc), file);
-    });
+    runtime.assets().addKind(
+        "template", [rt, reading](std::string_view name) -> std::unique_ptr<Asset> {
+            if (!isPlainName(name) || rt->config().assetsDir.empty()) {
+                return nullptr;
+            }
+            if (reading->contains(name)) {
+                rt->log().error("template \"" + std::string(name) + "\" places itself");
+                return nullptr;
+            }
+            const auto file = rt->config().assetsDir / "templates" / (std::string(name) + ".json");
+            std::error_code ec;
+            if (!std::filesystem::exists(file, ec)) {
+                return nullptr;
+            }
+            std::vector<std::string> errors;
+            reading->emplace(name);
+            auto desc = readTemplateFile(file, rt->kinds(), rt->assets(), errors);
+            reading->erase(reading->find(name));
+            for (const std::string& e : errors) {
+                rt->log().error(e);
+            }
+            if (!desc) {
+                return nullptr;
+            }
+            return std::make_unique<ObjectTemplate>(std::move(desc), file);
+        });
 }
 
 } // namespace engine

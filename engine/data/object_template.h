@@ -25,9 +25,7 @@ private:
     std::filesystem::path file_;
 };
 
-template <> struct AssetKindOf<ObjectTemplate> {
-    static constexpr const char* name = "template";
-};
+template <> struct AssetKindOf<ObjectTemplate> { static constexpr const char* name = "template"; };
 
 // Makes "@template/Name" read assets/templates/Name.json on first use; a template with problems
 // logs its lines and is missing.

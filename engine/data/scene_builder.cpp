@@ -87,9 +87,8 @@ void SceneBuilder::buildOne(size_t index, SceneObject* rootParent) {
     const Pending& p = pending_[index];
     const ObjectDesc& d = *p.desc;
     SceneObject* parent = p.parent >= 0 ? built_[static_cast<size_t>(p.parent)] : rootParent;
-    SceneObject& o =
-        runtime_.createObjectIn(parent != nullptr ? *parent->scene() : scene_, d.name, parent,
-                                registerIds_ ? d.id : std::string());
+    SceneObject& o = runtime_.createObjectIn(parent != nullptr ? *parent->scene() : scene_, d.name,
+                                             parent, registerIds_ ? d.id : std::string());
     if (!d.id.empty()) {
         ids_[d.id] = &o;
     }

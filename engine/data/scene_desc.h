@@ -6,7 +6,6 @@
 #include "engine/scene/field_types.h"
 
 #include <glm/glm.hpp>
-
 #include <memory>
 #include <string>
 #include <unordered_map>

@@ -28,7 +28,9 @@ std::string escapePointerToken(std::string_view key) {
     return out;
 }
 
-std::string quote(std::string_view s) { return "\"" + std::string(s) + "\""; }
+std::string quote(std::string_view s) {
+    return "\"" + std::string(s) + "\"";
+}
 
 bool isNumberArray(const Json& j, size_t minSize, size_t maxSize) {
     if (!j.is_array() || j.size() < minSize || j.size() > maxSize) {
@@ -55,8 +57,8 @@ bool isHexColour(const Json& j) {
 
 const std::set<std::string, std::less<>>& objectKeys() {
     static const std::set<std::string, std::less<>> keys = {
-        "id", "name", "tag", "layer", "active", "transform", "components", "children",
-        "template", "overrides"};
+        "id",        "name",       "tag",      "layer",    "active",
+        "transform", "components", "children", "template", "overrides"};
     return keys;
 }
 
@@ -126,7 +128,8 @@ public:
 private:
     // [SECTION] Objects
 
-    ObjectDesc readObject(const Json& j, const std::string& pointer, const std::string& parentPath) {
+    ObjectDesc readObject(const Json& j, const std::string& pointer,
+                          const std::string& parentPath) {
         ObjectDesc o;
         if (!j.is_object()) {
             error(pointer, parentPath, "object", "expected an object, got " + describeType(j));
@@ -188,8 +191,8 @@ private:
             }
         }
         if (j.contains("name") && !j["name"].is_string()) {
-            error(pointer + "/name", o.path, "name", "expected a string, got " +
-                                                         describeType(j["name"]));
+            error(pointer + "/name", o.path, "name",
+                  "expected a string, got " + describeType(j["name"]));
         }
         if (j.contains("tag")) {
             if (j["tag"].is_string()) {
@@ -221,7 +224,8 @@ private:
 
     void readTransform(ObjectDesc& o, const Json& t, const std::string& pointer) {
         if (!t.is_object()) {
-            error(pointer, o.path, "transform", "expected an object with position, rotation, scale");
+            error(pointer, o.path, "transform",
+                  "expected an object with position, rotation, scale");
             return;
         }
         const std::pair<const char*, glm::vec3*> parts[] = {
@@ -451,8 +455,9 @@ private:
                 error(at, o.path, "overrides", "the template has no object " + quote(local));
                 continue;
             }
-            auto comp = std::find_if(target->components.begin(), target->components.end(),
-                                     [&](const ComponentDesc& c) { return kindName == c.kind->name; });
+            auto comp =
+                std::find_if(target->components.begin(), target->components.end(),
+                             [&](const ComponentDesc& c) { return kindName == c.kind->name; });
             if (comp == target->components.end()) {
                 error(at, o.path, "overrides",
                       quote(target->path) + " has no component " + quote(kindName));
@@ -469,7 +474,8 @@ private:
                     }
                     continue;
                 }
-                if (const FieldDesc* field = comp->kind->field(name); field == nullptr || !field->read) {
+                if (const FieldDesc* field = comp->kind->field(name);
+                    field == nullptr || !field->read) {
                     error(fieldAt, target->path, kindName + "." + name,
                           field == nullptr ? "unknown field of " + kindName
                                            : "reported by " + kindName + ", not set in files");
@@ -701,7 +707,9 @@ private:
     int anonymousInstances_ = 0;
 
 public:
-    void readRootTemplate(std::vector<ObjectDesc>& out) { out.push_back(readObject(root(), "", "")); }
+    void readRootTemplate(std::vector<ObjectDesc>& out) {
+        out.push_back(readObject(root(), "", ""));
+    }
     void unknownTopLevelKey(const std::string& key) {
         error("/" + escapePointerToken(key), "", key, "unknown key; a scene file has \"objects\"");
     }

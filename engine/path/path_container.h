@@ -6,7 +6,6 @@
 #include "engine/scene/component.h"
 
 #include <glm/glm.hpp>
-
 #include <vector>
 
 namespace engine {

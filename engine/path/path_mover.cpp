@@ -7,7 +7,9 @@
 
 namespace engine {
 
-void PathMover::setPath(Ref<PathContainer> container) { path = std::move(container); }
+void PathMover::setPath(Ref<PathContainer> container) {
+    path = std::move(container);
+}
 
 void PathMover::startMove() {
     const Spline& spline = path->spline();
@@ -31,9 +33,13 @@ void PathMover::resume() {
     moving_ = true;
 }
 
-void PathMover::stop() { moving_ = false; }
+void PathMover::stop() {
+    moving_ = false;
+}
 
-void PathMover::changeSpeed(float newSpeed) { speed = newSpeed; }
+void PathMover::changeSpeed(float newSpeed) {
+    speed = newSpeed;
+}
 
 void PathMover::onStart() {
     if (startOnStart) {

@@ -4,7 +4,6 @@
 // equal times.
 
 #include <glm/glm.hpp>
-
 #include <vector>
 
 namespace engine {

@@ -1,11 +1,11 @@
 #include "engine/physics/physics_world.h"
 
 #include "engine/physics/box_collider.h"
-#include "engine/scene/scene_object.h"
 #include "engine/physics/capsule_collider.h"
 #include "engine/physics/rigid_body.h"
 #include "engine/physics/sphere_collider.h"
 #include "engine/scene/kinds.h"
+#include "engine/scene/scene_object.h"
 
 #include <algorithm>
 

@@ -4,8 +4,12 @@
 
 namespace engine {
 
-void RigidBody::onEnable() { runtime().model<PhysicsWorld>().bodiesChanged(object()); }
+void RigidBody::onEnable() {
+    runtime().model<PhysicsWorld>().bodiesChanged(object());
+}
 
-void RigidBody::onDisable() { runtime().model<PhysicsWorld>().bodiesChanged(object()); }
+void RigidBody::onDisable() {
+    runtime().model<PhysicsWorld>().bodiesChanged(object());
+}
 
 } // namespace engine

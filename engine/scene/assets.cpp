@@ -10,7 +10,9 @@ void AssetLibrary::addKind(std::string kind, Provider provider) {
     }
 }
 
-bool AssetLibrary::hasKind(std::string_view kind) const { return kinds_.contains(kind); }
+bool AssetLibrary::hasKind(std::string_view kind) const {
+    return kinds_.contains(kind);
+}
 
 const Asset& AssetLibrary::add(std::string_view kind, std::unique_ptr<Asset> asset) {
     auto it = kinds_.find(kind);

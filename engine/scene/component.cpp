@@ -5,17 +5,25 @@
 
 namespace engine {
 
-Transform& Component::transform() const { return object_->transform(); }
+Transform& Component::transform() const {
+    return object_->transform();
+}
 
-Log& Component::log() const { return runtime_->log(); }
+Log& Component::log() const {
+    return runtime_->log();
+}
 
 std::string_view Component::kindName() const {
     return kind_ != nullptr ? std::string_view(kind_->name) : std::string_view("component");
 }
 
-void Component::setEnabled(bool enabled) { runtime_->setComponentEnabled(*this, enabled); }
+void Component::setEnabled(bool enabled) {
+    runtime_->setComponentEnabled(*this, enabled);
+}
 
-bool Component::isActiveAndEnabled() const { return enabledCalled_; }
+bool Component::isActiveAndEnabled() const {
+    return enabledCalled_;
+}
 
 RoutineHandle Component::startRoutine(Routine routine) {
     if (!object_->activeInHierarchy()) {
@@ -26,9 +34,13 @@ RoutineHandle Component::startRoutine(Routine routine) {
     return runtime_->routines().start(std::move(routine), ref());
 }
 
-void Component::stopRoutine(const RoutineHandle& routine) { runtime_->routines().stop(routine); }
+void Component::stopRoutine(const RoutineHandle& routine) {
+    runtime_->routines().stop(routine);
+}
 
-void Component::stopAllRoutines() { runtime_->routines().stopOwnedBy(ref()); }
+void Component::stopAllRoutines() {
+    runtime_->routines().stopOwnedBy(ref());
+}
 
 void Component::schedule(std::string_view operation, float delay) {
     runtime_->schedule(*this, operation, delay, -1.0f);
@@ -44,7 +56,9 @@ void Component::cancelScheduled(std::string_view operation) {
     }
 }
 
-void Component::cancelAllScheduled() { runtime_->cancelScheduled(*this, ""); }
+void Component::cancelAllScheduled() {
+    runtime_->cancelScheduled(*this, "");
+}
 
 bool Component::isScheduled(std::string_view operation) const {
     return runtime_->isScheduled(*this, operation);

@@ -92,8 +92,7 @@ private:
 };
 
 template <class T>
-    requires std::is_base_of_v<Component, T>
-Ref<T> refTo(const T& component) {
+requires std::is_base_of_v<Component, T> Ref<T> refTo(const T& component) {
     return Ref<T>(component.ref(), UncheckedCast{});
 }
 

@@ -19,9 +19,8 @@
 #include "engine/scene/handle.h"
 
 #include <glm/glm.hpp>
-#include <nlohmann/json.hpp>
-
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -62,7 +61,8 @@ enum class ValueKind {
 
 struct TypeDesc {
     TypeDesc() = default;
-    TypeDesc(ValueKind k) : kind(k) {} // NOLINT(google-explicit-constructor): {ValueKind::X} reads well
+    TypeDesc(ValueKind k)
+        : kind(k) {} // NOLINT(google-explicit-constructor): {ValueKind::X} reads well
 
     ValueKind kind = ValueKind::Number;
     // Component references: whether a component can be the target.

@@ -28,9 +28,7 @@ private:
     struct HolderBase {
         virtual ~HolderBase() = default;
     };
-    template <class V> struct Holder : HolderBase {
-        V value{};
-    };
+    template <class V> struct Holder : HolderBase { V value{}; };
 
     static size_t nextId();
     // The id of a tag type is fixed for the process; the values live in each runtime.

@@ -1,8 +1,7 @@
 #include "engine/scene/handle.h"
 
-#include <cxxabi.h>
-
 #include <cstdlib>
+#include <cxxabi.h>
 #include <memory>
 
 namespace engine {
@@ -42,8 +41,8 @@ void HandleBase::throwMissing(const char* typeName) const {
         abi::__cxa_demangle(typeName, nullptr, nullptr, &status), std::free);
     std::string type = status == 0 && demangled ? demangled.get() : typeName;
     if (field_ != nullptr) {
-        throw MissingReference("missing reference: field '" + std::string(field_) +
-                               "' (a " + type + ") is not set or its target was destroyed");
+        throw MissingReference("missing reference: field '" + std::string(field_) + "' (a " + type +
+                               ") is not set or its target was destroyed");
     }
     throw MissingReference("missing reference: a " + type +
                            " that is not set or whose target was destroyed");

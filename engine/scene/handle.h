@@ -5,10 +5,10 @@
 // still safe to test (it reads as empty) and can never look live in a later runtime.
 
 #include <cstdint>
-#include <typeinfo>
 #include <stdexcept>
 #include <string>
 #include <type_traits>
+#include <typeinfo>
 #include <vector>
 
 namespace engine {
@@ -102,7 +102,9 @@ public:
         }
     }
 
-    void* target() const { return table_ != nullptr ? table_->resolve(index_, generation_) : nullptr; }
+    void* target() const {
+        return table_ != nullptr ? table_->resolve(index_, generation_) : nullptr;
+    }
     bool sameSlot(const HandleBase& other) const {
         return table_ == other.table_ && index_ == other.index_ && generation_ == other.generation_;
     }
@@ -137,8 +139,7 @@ public:
     Ref(HandleTable* table, uint32_t index) : HandleBase(table, index) {}
     Ref(const HandleBase& base, UncheckedCast) : HandleBase(base) {}
     template <class U>
-        requires std::is_base_of_v<T, U>
-    Ref(const Ref<U>& other) : HandleBase(other) {}
+    requires std::is_base_of_v<T, U> Ref(const Ref<U>& other) : HandleBase(other) {}
 
     T* get() const { return cast(target()); }
     explicit operator bool() const { return get() != nullptr; }

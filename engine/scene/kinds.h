@@ -85,28 +85,27 @@ public:
         : kind_(kind), registry_(registry) {}
 
     template <class M> KindBuilder& field(const char* name, M T::*member) {
-        kind_.fields.push_back(FieldDesc{
-            name,
-            FieldTraits<M>::type(),
-            [member, name](Component& c, const Json& j, BindContext& ctx) {
-                ctx.fieldName = name;
-                FieldTraits<M>::read(static_cast<T&>(c).*member, j, ctx);
-            },
-            [member](const Component& c) {
-                return FieldTraits<M>::write(static_cast<const T&>(c).*member);
-            },
-            [member](const Component& from, Component& to, const RemapContext& remap) {
-                M& value = static_cast<T&>(to).*member;
-                value = static_cast<const T&>(from).*member;
-                FieldTraits<M>::remap(value, remap);
-            }});
+        kind_.fields.push_back(
+            FieldDesc{name, FieldTraits<M>::type(),
+                      [member, name](Component& c, const Json& j, BindContext& ctx) {
+                          ctx.fieldName = name;
+                          FieldTraits<M>::read(static_cast<T&>(c).*member, j, ctx);
+                      },
+                      [member](const Component& c) {
+                          return FieldTraits<M>::write(static_cast<const T&>(c).*member);
+                      },
+                      [member](const Component& from, Component& to, const RemapContext& remap) {
+                          M& value = static_cast<T&>(to).*member;
+                          value = static_cast<const T&>(from).*member;
+                          FieldTraits<M>::remap(value, remap);
+                      }});
         return *this;
     }
 
     // A field of an enum type, written in files by the names given, in the enum's order.
     template <class E>
-        requires std::is_enum_v<E>
-    KindBuilder& field(const char* name, E T::*member, std::vector<std::string> names) {
+    requires std::is_enum_v<E> KindBuilder& field(const char* name, E T::*member,
+                                                  std::vector<std::string> names) {
         TypeDesc type{ValueKind::Enum};
         type.enumNames = names;
         kind_.fields.push_back(FieldDesc{
@@ -127,12 +126,13 @@ public:
     template <class R, class... Args> KindBuilder& op(const char* name, R (T::*fn)(Args...)) {
         static_assert(std::is_void_v<R> || std::is_same_v<R, Routine>,
                       "an operation returns nothing or a Routine, which the call starts");
-        kind_.operations.push_back(OperationDesc{
-            name, {ArgTraits<std::decay_t<Args>>::type()...},
-            [fn](Component& c, std::span<const Value> args) {
-                invokeWith<R, Args...>(static_cast<T&>(c), fn, args,
-                                       std::index_sequence_for<Args...>{});
-            }});
+        kind_.operations.push_back(OperationDesc{name,
+                                                 {ArgTraits<std::decay_t<Args>>::type()...},
+                                                 [fn](Component& c, std::span<const Value> args) {
+                                                     invokeWith<R, Args...>(
+                                                         static_cast<T&>(c), fn, args,
+                                                         std::index_sequence_for<Args...>{});
+                                                 }});
         return *this;
     }
 

@@ -77,9 +77,13 @@ SettingsStore& Runtime::store() {
     return *store_;
 }
 
-void Runtime::addSystem(RuntimeSystem* system) { systems_.push_back(system); }
+void Runtime::addSystem(RuntimeSystem* system) {
+    systems_.push_back(system);
+}
 
-void Runtime::removeSystem(RuntimeSystem* system) { std::erase(systems_, system); }
+void Runtime::removeSystem(RuntimeSystem* system) {
+    std::erase(systems_, system);
+}
 
 // [SECTION] Frames
 
@@ -298,8 +302,8 @@ void Runtime::setActive(SceneObject& object, bool active) {
 }
 
 void Runtime::refreshActive(SceneObject& o) {
-    const bool parentActive = o.parent_ != nullptr ? o.parent_->activeInHierarchy_
-                                                   : o.scene_->loaded_;
+    const bool parentActive =
+        o.parent_ != nullptr ? o.parent_->activeInHierarchy_ : o.scene_->loaded_;
     const bool should = o.activeSelf_ && parentActive;
     if (should == o.activeInHierarchy_) {
         return;
@@ -450,7 +454,8 @@ void Runtime::markSurvivesLoads(SceneObject& object) {
 }
 
 void Runtime::destroy(SceneObject& object, float delay) {
-    pendingDestroy_.push_back({object.ref(), Ref<Component>(), clock_.time() + std::max(0.0f, delay)});
+    pendingDestroy_.push_back(
+        {object.ref(), Ref<Component>(), clock_.time() + std::max(0.0f, delay)});
 }
 
 void Runtime::destroy(Component& component) {
@@ -718,8 +723,8 @@ void Runtime::loadScene(std::string_view name) {
 
 void Runtime::loadScene(int buildIndex) {
     if (buildIndex < 0 || buildIndex >= static_cast<int>(buildScenes_.size())) {
-        log_.error("no scene at build position " + std::to_string(buildIndex) +
-                   "; staying in \"" + active_->name() + "\"");
+        log_.error("no scene at build position " + std::to_string(buildIndex) + "; staying in \"" +
+                   active_->name() + "\"");
         return;
     }
     requestLoad(makeRequest(buildIndex, false));
@@ -745,8 +750,8 @@ std::shared_ptr<SceneLoad> Runtime::loadSceneAsync(std::string_view name) {
 
 std::shared_ptr<SceneLoad> Runtime::loadSceneAsync(int buildIndex) {
     if (buildIndex < 0 || buildIndex >= static_cast<int>(buildScenes_.size())) {
-        log_.error("no scene at build position " + std::to_string(buildIndex) +
-                   "; staying in \"" + active_->name() + "\"");
+        log_.error("no scene at build position " + std::to_string(buildIndex) + "; staying in \"" +
+                   active_->name() + "\"");
         auto failed = std::make_shared<SceneLoad>();
         failed->cancelled_ = true;
         return failed;

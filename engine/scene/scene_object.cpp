@@ -19,12 +19,14 @@ void SceneObject::setLayer(int layer) {
     noteMoved();
 }
 
-void SceneObject::setActive(bool active) { runtime_->setActive(*this, active); }
+void SceneObject::setActive(bool active) {
+    runtime_->setActive(*this, active);
+}
 
 SceneObject* SceneObject::child(int index) const {
     if (index < 0 || index >= static_cast<int>(children_.size())) {
-        throw SceneDataError("'" + path() + "' has no child " + std::to_string(index) + " (it has " +
-                             std::to_string(children_.size()) + ")");
+        throw SceneDataError("'" + path() + "' has no child " + std::to_string(index) +
+                             " (it has " + std::to_string(children_.size()) + ")");
     }
     return children_[static_cast<size_t>(index)];
 }

@@ -66,7 +66,8 @@ public:
     template <class T> void getAll(std::vector<T*>& out) const;
     // Depth first from this object; inactive objects only when asked.
     template <class T> T* getInChildren(bool includeInactive = false) const;
-    template <class T> void getAllInChildren(std::vector<T*>& out, bool includeInactive = false) const;
+    template <class T>
+    void getAllInChildren(std::vector<T*>& out, bool includeInactive = false) const;
     template <class T> T* getInParent() const;
     template <class T, class... Args> T& add(Args&&... args);
     Component& add(const KindDesc& kind);
@@ -159,7 +160,8 @@ template <class T> T* SceneObject::getInParent() const {
 }
 
 template <class T, class... Args> T& SceneObject::add(Args&&... args) {
-    return static_cast<T&>(attach(std::make_unique<T>(std::forward<Args>(args)...), callbackMaskOf<T>()));
+    return static_cast<T&>(
+        attach(std::make_unique<T>(std::forward<Args>(args)...), callbackMaskOf<T>()));
 }
 
 } // namespace engine

@@ -102,7 +102,9 @@ glm::vec3 Transform::lossyScale() const {
             glm::length(glm::vec3(m[2]))};
 }
 
-glm::vec3 Transform::position() const { return glm::vec3(localToWorld()[3]); }
+glm::vec3 Transform::position() const {
+    return glm::vec3(localToWorld()[3]);
+}
 
 glm::quat Transform::rotation() const {
     if (worldDirty_) {
@@ -186,14 +188,18 @@ void Transform::lookAt(glm::vec3 target, glm::vec3 worldUp) {
     setRotation(glm::quat_cast(glm::mat3(x, y, z)));
 }
 
-glm::vec3 Transform::localEulerAngles() const { return eulerFromQuat(localRotation_, eulerHint_); }
+glm::vec3 Transform::localEulerAngles() const {
+    return eulerFromQuat(localRotation_, eulerHint_);
+}
 
 void Transform::setLocalEulerAngles(glm::vec3 degrees) {
     eulerHint_ = degrees;
     setLocalRotation(quatFromEuler(degrees));
 }
 
-glm::vec3 Transform::eulerAngles() const { return eulerFromQuat(rotation(), eulerHint_); }
+glm::vec3 Transform::eulerAngles() const {
+    return eulerFromQuat(rotation(), eulerHint_);
+}
 
 void Transform::setEulerAngles(glm::vec3 degrees) {
     eulerHint_ = degrees;
@@ -205,7 +211,9 @@ Transform* Transform::parent() const {
     return p != nullptr ? &p->transform() : nullptr;
 }
 
-int Transform::childCount() const { return static_cast<int>(owner_->children().size()); }
+int Transform::childCount() const {
+    return static_cast<int>(owner_->children().size());
+}
 
 Transform& Transform::child(int index) const {
     return owner_->child(index)->transform();

@@ -137,7 +137,8 @@ void RoutineScheduler::waitFrame(uint32_t slot) {
     e.frame = clock_.frameCount();
 }
 
-void RoutineScheduler::waitCondition(uint32_t slot, std::shared_ptr<const WaitCondition> condition) {
+void RoutineScheduler::waitCondition(uint32_t slot,
+                                     std::shared_ptr<const WaitCondition> condition) {
     Entry& e = entries_[slot];
     e.wait = Wait::Condition;
     e.condition = std::move(condition);
@@ -156,7 +157,9 @@ bool RoutineScheduler::startChild(uint32_t parentSlot, Routine::Handle child) {
     return entries_[parentSlot].wait == Wait::Child;
 }
 
-void RoutineScheduler::finished(uint32_t slot) { entries_[slot].done = true; }
+void RoutineScheduler::finished(uint32_t slot) {
+    entries_[slot].done = true;
+}
 
 bool RoutineScheduler::due(const Entry& e) const {
     if (!e.live || e.running || e.stopRequested || clock_.frameCount() <= e.frame) {

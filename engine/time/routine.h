@@ -16,8 +16,8 @@
 #include <cstdint>
 #include <exception>
 #include <functional>
-#include <string>
 #include <memory>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -103,10 +103,16 @@ struct ConditionWait {
 };
 
 // A wait of scaled seconds (0 still waits for the next frame).
-inline TimeWait seconds(double s) { return {s, false}; }
+inline TimeWait seconds(double s) {
+    return {s, false};
+}
 // A wait of unscaled seconds.
-inline TimeWait realSeconds(double s) { return {s, true}; }
-inline FrameWait nextFrame() { return {}; }
+inline TimeWait realSeconds(double s) {
+    return {s, true};
+}
+inline FrameWait nextFrame() {
+    return {};
+}
 inline ConditionWait until(std::shared_ptr<const WaitCondition> condition) {
     return {std::move(condition)};
 }

@@ -4,12 +4,11 @@
 
 #include "tests/support/runtime_fixture.h"
 
+#include <cstdio>
 #include <fcntl.h>
 #include <fstream>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-
-#include <cstdio>
 #include <iterator>
 #include <nlohmann/json.hpp>
 #include <sstream>
@@ -162,8 +161,9 @@ TEST_F(Cli, RunStatsPrintsOneLineOfTheDocumentedShape) {
         {{"--frames", "0"}, "0", "0.000"},
     };
     // POSIX extended syntax, as testing::MatchesRegex reads it on this platform.
-    const std::string shape = "frames=[0-9]+ game_s=[0-9]+\\.[0-9]{3} wall_s=[0-9]+\\.[0-9]{3} "
-                              "fps=[0-9]+\\.[0-9] launch_ms=[0-9]+\\.[0-9] peak_mb=[0-9]+\\.[0-9]\n";
+    const std::string shape =
+        "frames=[0-9]+ game_s=[0-9]+\\.[0-9]{3} wall_s=[0-9]+\\.[0-9]{3} "
+        "fps=[0-9]+\\.[0-9] launch_ms=[0-9]+\\.[0-9] peak_mb=[0-9]+\\.[0-9]\n";
     for (const StatsCase& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.limits));
         auto args = c.limits;

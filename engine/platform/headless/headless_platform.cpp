@@ -6,7 +6,9 @@
 
 namespace engine {
 
-void HeadlessPlatform::runFrame() { runtime_.runFrame(frameStep_); }
+void HeadlessPlatform::runFrame() {
+    runtime_.runFrame(frameStep_);
+}
 
 int64_t HeadlessPlatform::run(const RunLimits& limits,
                               const std::function<void(int64_t)>& afterFrame) {

@@ -4,9 +4,8 @@
 #include "engine/physics/rigid_body.h"
 #include "tests/support/runtime_fixture.h"
 
-#include <gtest/gtest.h>
-
 #include <cmath>
+#include <gtest/gtest.h>
 
 using namespace engine;
 using testing_support::RuntimeFixture;

@@ -113,8 +113,8 @@ TEST_F(PhysicsTest, DeactivatingOrDestroyingAnObjectInsideAVolumeReportsALeave) 
     a.setActive(false);
     f.rt().destroy(b);
     f.frames(3);
-    EXPECT_THAT(journal, ElementsAre("zone:enter:a", "zone:enter:b", "zone:leave:a",
-                                     "zone:leave:b"));
+    EXPECT_THAT(journal,
+                ElementsAre("zone:enter:a", "zone:enter:b", "zone:leave:a", "zone:leave:b"));
     a.setActive(true);
     f.frames(3);
     EXPECT_EQ(journal.back(), "zone:enter:a");
@@ -171,19 +171,38 @@ constexpr uint32_t kLayers0And3 = (1U << 0) | (1U << 3);
 INSTANTIATE_TEST_SUITE_P(
     Table, RayCases,
     testing::Values(
-        RayCase{"wall_in_front_hides_what_is_behind", {0, 0, 0}, {0, 0, 1}, 500, kAllLayers,
-                "layer1", 9.5f},
+        RayCase{"wall_in_front_hides_what_is_behind",
+                {0, 0, 0},
+                {0, 0, 1},
+                500,
+                kAllLayers,
+                "layer1",
+                9.5f},
         RayCase{"mask_9_skips_layer_1", {0, 0, 0}, {0, 0, 1}, 500, kLayers0And3, "layer0", 19.5f},
         RayCase{"mask_9_hits_layer_3", {0, 0, 25}, {0, 0, 1}, 500, kLayers0And3, "layer3", 4.5f},
-        RayCase{"length_ends_before_the_target", {0, 0, 0}, {0, 0, 1}, 19.0f, kLayers0And3, "",
-                0},
-        RayCase{"unlimited_length", {0, 0, -1000}, {0, 0, 1}, kUnlimitedDistance, 1U << 3,
-                "layer3", 1029.5f},
-        RayCase{"origin_inside_a_box_skips_it", {0, 0, 20}, {0, 0, 1}, 500, kAllLayers, "layer3",
-                9.5f},
-        RayCase{"a_child_collider_reports_its_bodys_object", {10, 0, 10}, {0, 0, -1}, 500,
-                kAllLayers, "body", 8.0f},
-        RayCase{"passes_0_001_inside_an_edge", {1.999f, 0, 0}, {0, 0, 1}, 500, 1U << 0, "layer0",
+        RayCase{"length_ends_before_the_target", {0, 0, 0}, {0, 0, 1}, 19.0f, kLayers0And3, "", 0},
+        RayCase{"unlimited_length",
+                {0, 0, -1000},
+                {0, 0, 1},
+                kUnlimitedDistance,
+                1U << 3,
+                "layer3",
+                1029.5f},
+        RayCase{
+            "origin_inside_a_box_skips_it", {0, 0, 20}, {0, 0, 1}, 500, kAllLayers, "layer3", 9.5f},
+        RayCase{"a_child_collider_reports_its_bodys_object",
+                {10, 0, 10},
+                {0, 0, -1},
+                500,
+                kAllLayers,
+                "body",
+                8.0f},
+        RayCase{"passes_0_001_inside_an_edge",
+                {1.999f, 0, 0},
+                {0, 0, 1},
+                500,
+                1U << 0,
+                "layer0",
                 19.5f},
         RayCase{"passes_0_01_outside_an_edge", {2.01f, 0, 0}, {0, 0, 1}, 500, 1U << 0, "", 0},
         RayCase{"zero_direction_hits_nothing", {0, 0, 0}, {0, 0, 0}, 500, kAllLayers, "", 0}),

@@ -4,7 +4,6 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-
 #include <string>
 #include <vector>
 
@@ -127,8 +126,8 @@ TEST_F(LifecycleTest, TwoFramesFollowTheFrameOrder) {
     EXPECT_THAT(journal,
                 ElementsAre("a:start", "a:routine-begin", "a:update", "a:late",
                             // frame 2
-                            "a:physics", "b:create", "b:enable", "b:start", "a:update",
-                            "b:update", "a:scheduled", "a:routine-resume", "a:late", "b:late",
+                            "a:physics", "b:create", "b:enable", "b:start", "a:update", "b:update",
+                            "a:scheduled", "a:routine-resume", "a:late", "b:late",
                             // frame 3: one more step is due (0.05 s of time, 2 steps in all)
                             "a:physics", "b:physics", "a:update", "b:update", "a:late", "b:late",
                             "a:disable", "a:destroy"));
@@ -152,9 +151,9 @@ TEST_F(LifecycleTest, ActivatingRunsCreationInsideTheCallAndStartAtTheNextStartS
     parent.setActive(false);
     parent.setActive(true);
     f.frame();
-    EXPECT_THAT(journal, ElementsAre("c:enable", "p:disable", "c:disable", "p:enable", "c:enable",
-                                     "p:start", "c:start", "p:update", "c:update", "p:late",
-                                     "c:late"));
+    EXPECT_THAT(journal,
+                ElementsAre("c:enable", "p:disable", "c:disable", "p:enable", "c:enable", "p:start",
+                            "c:start", "p:update", "c:update", "p:late", "c:late"));
 }
 
 TEST_F(LifecycleTest, ComponentsThatHaveNotStartedGetNoPhysicsStep) {

@@ -3,7 +3,6 @@
 #include "tests/support/runtime_fixture.h"
 
 #include <gtest/gtest.h>
-
 #include <set>
 
 using namespace engine;

@@ -2,9 +2,8 @@
 
 #include "tests/support/runtime_fixture.h"
 
-#include <gtest/gtest.h>
-
 #include <cmath>
+#include <gtest/gtest.h>
 
 using namespace engine;
 using testing_support::RuntimeFixture;
@@ -24,7 +23,9 @@ struct EulerCase {
     bool byWholeTurns = false;
 };
 
-float turnsApart(float a, float b) { return std::remainder(a - b, 360.0f); }
+float turnsApart(float a, float b) {
+    return std::remainder(a - b, 360.0f);
+}
 
 class EulerRoundTrip : public testing::TestWithParam<EulerCase> {};
 

@@ -2,9 +2,8 @@
 
 #include "tests/support/runtime_fixture.h"
 
-#include <gtest/gtest.h>
-
 #include <cmath>
+#include <gtest/gtest.h>
 
 using namespace engine;
 using testing_support::RuntimeFixture;
@@ -92,8 +91,7 @@ INSTANTIATE_TEST_SUITE_P(
                     WaitCase{"real_ignores_the_pause", true, 1.0, 0.0f, 1.0},
                     WaitCase{"real_ignores_the_speed", true, 1.5, 2.0f, 1.5},
                     WaitCase{"zero_scaled_waits_a_frame", false, 0.0, 1.0f, 1.0 / 60.0},
-                    WaitCase{"zero_scaled_waits_a_frame_even_paused", false, 0.0, 0.0f,
-                             1.0 / 60.0},
+                    WaitCase{"zero_scaled_waits_a_frame_even_paused", false, 0.0, 0.0f, 1.0 / 60.0},
                     WaitCase{"zero_real_waits_a_frame", true, 0.0, 1.0f, 1.0 / 60.0}),
     [](const testing::TestParamInfo<WaitCase>& info) { return info.param.name; });
 
