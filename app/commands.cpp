@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <set>
 #include <sys/resource.h>
@@ -37,6 +38,14 @@ double peakMegabytes() {
 
 void fail(const std::string& line) {
     std::fprintf(stderr, "convoy: %s\n", line.c_str());
+}
+
+// Set by SIGINT and SIGTERM; a signal handler can only reach process state. The run loop turns
+// it into the runtime's quit, so the settings are checkpointed and the trace ends cleanly.
+volatile std::sig_atomic_t stopSignalled = 0;
+
+void onStopSignal(int /*signal*/) {
+    stopSignalled = 1;
 }
 
 // Picks the scene to start in: a build-list name, else a file; false when it is neither.
@@ -127,9 +136,14 @@ int runCommand(const Options& options, Clock::time_point processStart) {
         rt.log().info("running headless in real time until the game quits (Ctrl-C stops it)");
     }
     Clock::time_point firstFrame;
+    std::signal(SIGINT, onStopSignal);
+    std::signal(SIGTERM, onStopSignal);
     const int64_t frames = platform.run({r.seconds, r.frames}, [&](int64_t n) {
         if (n == 1) {
             firstFrame = Clock::now();
+        }
+        if (stopSignalled != 0) {
+            rt.requestQuit();
         }
         if (paced) {
             std::this_thread::sleep_until(
