@@ -1,9 +1,9 @@
 #include "engine/sdk/analytics_queue.h"
 
 #include "engine/core/log.h"
+#include "engine/store/sqlite_file.h"
 
 #include <algorithm>
-#include <array>
 #include <sqlite3.h>
 #include <system_error>
 
@@ -13,62 +13,18 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// [SECTION] SQLite handles
-
-struct ConnectionCloser {
-    void operator()(sqlite3* db) const { sqlite3_close_v2(db); }
-};
-struct StatementFinalizer {
-    void operator()(sqlite3_stmt* statement) const { sqlite3_finalize(statement); }
-};
-using Connection = std::unique_ptr<sqlite3, ConnectionCloser>;
-using Statement = std::unique_ptr<sqlite3_stmt, StatementFinalizer>;
-
-// Why a file could not be used; `notOurs` for garbage, damage or another program's database,
-// which is moved aside. Any other failure (permissions, a full disk) leaves the file alone.
-struct OpenError {
-    std::string reason;
-    bool notOurs = false;
-};
-
-[[noreturn]] void fail(sqlite3* db, int code) {
-    const int primary = code & 0xff;
-    throw OpenError{sqlite3_errmsg(db), primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT};
-}
-
-void exec(sqlite3* db, const char* sql) {
-    const int code = sqlite3_exec(db, sql, nullptr, nullptr, nullptr);
-    if (code != SQLITE_OK) {
-        fail(db, code);
-    }
-}
+using sqlite::checkIntact;
+using sqlite::columnText;
+using sqlite::Connection;
+using sqlite::exec;
+using sqlite::fail;
+using sqlite::forEachRow;
+using sqlite::OpenError;
+using sqlite::quoted;
+using sqlite::Statement;
 
 Statement prepare(sqlite3* db, std::string_view sql) {
-    sqlite3_stmt* statement = nullptr;
-    const int code = sqlite3_prepare_v3(db, sql.data(), static_cast<int>(sql.size()),
-                                        SQLITE_PREPARE_PERSISTENT, &statement, nullptr);
-    if (code != SQLITE_OK) {
-        fail(db, code);
-    }
-    return Statement(statement);
-}
-
-std::string columnText(sqlite3_stmt* row, int column) {
-    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(row, column));
-    return text == nullptr
-               ? std::string()
-               : std::string(text, static_cast<std::size_t>(sqlite3_column_bytes(row, column)));
-}
-
-template <class OnRow> void forEachRow(sqlite3* db, sqlite3_stmt* statement, OnRow&& onRow) {
-    int code = SQLITE_OK;
-    while ((code = sqlite3_step(statement)) == SQLITE_ROW) {
-        onRow(statement);
-    }
-    sqlite3_reset(statement);
-    if (code != SQLITE_DONE) {
-        fail(db, code);
-    }
+    return sqlite::prepare(db, sql, SQLITE_PREPARE_PERSISTENT);
 }
 
 void bindText(sqlite3_stmt* statement, int index, std::string_view text) {
@@ -100,19 +56,6 @@ bool checkSchema(sqlite3* db) {
     return false;
 }
 
-void checkIntact(sqlite3* db) {
-    std::string verdict;
-    const Statement query = prepare(db, "PRAGMA quick_check");
-    forEachRow(db, query.get(), [&](sqlite3_stmt* row) {
-        if (verdict.empty()) {
-            verdict = columnText(row, 0);
-        }
-    });
-    if (verdict != "ok") {
-        throw OpenError{verdict, true};
-    }
-}
-
 Connection connect(const fs::path& file, int flags) {
     sqlite3* raw = nullptr;
     const int code = sqlite3_open_v2(file.c_str(), &raw, flags | SQLITE_OPEN_NOMUTEX, nullptr);
@@ -124,41 +67,6 @@ Connection connect(const fs::path& file, int flags) {
 }
 
 // [SECTION] Opening and replacing a file
-
-fs::path withSuffix(const fs::path& file, std::string_view suffix) {
-    fs::path result = file;
-    result += suffix;
-    return result;
-}
-
-constexpr std::array<std::string_view, 3> kFileParts = {"", "-wal", "-shm"};
-
-// Moves the file and SQLite's side files to the first free `<file>.corrupt-N`: a stale log next
-// to a new file would be replayed into it.
-fs::path moveAside(const fs::path& file, std::error_code& error) {
-    const auto aside = [&](int n) { return withSuffix(file, ".corrupt-" + std::to_string(n)); };
-    const auto taken = [&](const fs::path& base) {
-        return std::ranges::any_of(kFileParts, [&](std::string_view part) {
-            std::error_code ignored;
-            return fs::exists(withSuffix(base, part), ignored);
-        });
-    };
-    int n = 1;
-    while (taken(aside(n))) {
-        ++n;
-    }
-    fs::path target = aside(n);
-    for (const std::string_view part : kFileParts) {
-        std::error_code ignored;
-        if (fs::exists(withSuffix(file, part), ignored)) {
-            fs::rename(withSuffix(file, part), withSuffix(target, part), error);
-            if (error) {
-                break;
-            }
-        }
-    }
-    return target;
-}
 
 Connection openFile(const fs::path& file) {
     Connection connection = connect(file, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
@@ -179,49 +87,10 @@ Connection openFile(const fs::path& file) {
     return connection;
 }
 
-std::string quoted(const fs::path& file) {
-    return "\"" + file.string() + "\"";
-}
-
 constexpr const char* kNotKept = "; analytics events will not be kept this run";
 
 std::optional<Connection> openOrReplace(const fs::path& file, Log& log) {
-    std::error_code error;
-    if (file.has_parent_path()) {
-        fs::create_directories(file.parent_path(), error);
-    }
-    if (error) {
-        log.error("analytics: cannot use " + quoted(file) +
-                  " (cannot create its folder: " + error.message() + ")" + kNotKept);
-        return std::nullopt;
-    }
-    try {
-        return openFile(file);
-    } catch (const OpenError& problem) {
-        if (!problem.notOurs) {
-            log.error("analytics: cannot use " + quoted(file) + " (" + problem.reason + ")" +
-                      kNotKept);
-            return std::nullopt;
-        }
-        const std::string unreadable =
-            "analytics: " + quoted(file) + " is unreadable (" + problem.reason + ")";
-        const fs::path aside = moveAside(file, error);
-        if (error) {
-            log.error(unreadable + " and cannot be moved aside (" + error.message() + ")" +
-                      kNotKept);
-            return std::nullopt;
-        }
-        try {
-            Connection fresh = openFile(file);
-            log.error(unreadable + "; moved it to " + quoted(aside) +
-                      " and started an empty queue");
-            return fresh;
-        } catch (const OpenError& second) {
-            log.error(unreadable + "; moved it to " + quoted(aside) +
-                      ", but a new queue cannot be opened (" + second.reason + ")" + kNotKept);
-            return std::nullopt;
-        }
-    }
+    return sqlite::openOrReplace<Connection>(file, {"analytics", "queue", kNotKept}, log, openFile);
 }
 
 QueuedEvent readEvent(sqlite3_stmt* row) {

@@ -1,6 +1,7 @@
 #include "engine/store/settings_store.h"
 
 #include "engine/core/log.h"
+#include "engine/store/sqlite_file.h"
 
 #include <algorithm>
 #include <array>
@@ -16,64 +17,20 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// [SECTION] SQLite handles
-
-struct ConnectionCloser {
-    void operator()(sqlite3* db) const { sqlite3_close_v2(db); }
-};
-struct StatementFinalizer {
-    void operator()(sqlite3_stmt* statement) const { sqlite3_finalize(statement); }
-};
-using Connection = std::unique_ptr<sqlite3, ConnectionCloser>;
-using Statement = std::unique_ptr<sqlite3_stmt, StatementFinalizer>;
-
-// Why a file could not be used. A file that is not ours (garbage, damage, another program's
-// database) is moved aside; any other failure (permissions, a full disk) leaves it where it is,
-// since it may well be readable on the next run.
-struct OpenError {
-    std::string reason;
-    bool notOurs = false;
-};
-
-[[noreturn]] void fail(sqlite3* db, int code) {
-    const int primary = code & 0xff;
-    throw OpenError{sqlite3_errmsg(db), primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT};
-}
-
-void exec(sqlite3* db, const char* sql) {
-    const int code = sqlite3_exec(db, sql, nullptr, nullptr, nullptr);
-    if (code != SQLITE_OK) {
-        fail(db, code);
-    }
-}
-
-Statement prepare(sqlite3* db, std::string_view sql, unsigned flags = 0) {
-    sqlite3_stmt* statement = nullptr;
-    const int code = sqlite3_prepare_v3(db, sql.data(), static_cast<int>(sql.size()), flags,
-                                        &statement, nullptr);
-    if (code != SQLITE_OK) {
-        fail(db, code);
-    }
-    return Statement(statement);
-}
+using sqlite::checkIntact;
+using sqlite::columnText;
+using sqlite::Connection;
+using sqlite::exec;
+using sqlite::fail;
+using sqlite::OpenError;
+using sqlite::prepare;
+using sqlite::quoted;
+using sqlite::Statement;
 
 // Steps a query to its end, handing each row to `onRow`.
 template <class OnRow> void forEachRow(sqlite3* db, std::string_view sql, OnRow&& onRow) {
     const Statement statement = prepare(db, sql);
-    int code = SQLITE_OK;
-    while ((code = sqlite3_step(statement.get())) == SQLITE_ROW) {
-        onRow(statement.get());
-    }
-    if (code != SQLITE_DONE) {
-        fail(db, code);
-    }
-}
-
-std::string columnText(sqlite3_stmt* row, int column) {
-    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(row, column));
-    return text == nullptr
-               ? std::string()
-               : std::string(text, static_cast<std::size_t>(sqlite3_column_bytes(row, column)));
+    sqlite::forEachRow(db, statement.get(), onRow);
 }
 
 // [SECTION] Opening a file
@@ -103,18 +60,6 @@ Connection connect(const fs::path& file) {
     // before a file found not to be ours is moved aside.
     sqlite3_db_config(connection.get(), SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
     return connection;
-}
-
-void checkIntact(sqlite3* db) {
-    std::string verdict;
-    forEachRow(db, "PRAGMA quick_check", [&](sqlite3_stmt* row) {
-        if (verdict.empty()) {
-            verdict = columnText(row, 0);
-        }
-    });
-    if (verdict != "ok") {
-        throw OpenError{verdict, true};
-    }
 }
 
 // A new file holds nothing; a settings store holds exactly our table. Returns whether it is new.
@@ -189,94 +134,10 @@ OpenedFile openFile(const fs::path& file) {
     return {std::move(connection), std::move(write), std::move(entries)};
 }
 
-// [SECTION] Replacing an unreadable file
-
-fs::path withSuffix(const fs::path& file, std::string_view suffix) {
-    fs::path result = file;
-    result += suffix;
-    return result;
-}
-
-// The file itself and the side files SQLite keeps next to it.
-constexpr std::array<std::string_view, 3> fileParts = {"", "-wal", "-shm"};
-
-bool anyPartExists(const fs::path& file) {
-    return std::ranges::any_of(fileParts, [&](std::string_view part) {
-        std::error_code ignored;
-        return fs::exists(withSuffix(file, part), ignored);
-    });
-}
-
-// Moves the file and its side files to the first free `<file>.corrupt-N`, so no earlier copy is
-// ever overwritten. The side files go too: a stale log next to a new file would be replayed into
-// it.
-fs::path moveAside(const fs::path& file, std::error_code& error) {
-    const auto asideName = [&](int n) { return withSuffix(file, ".corrupt-" + std::to_string(n)); };
-    int n = 1;
-    while (anyPartExists(asideName(n))) {
-        ++n;
-    }
-    fs::path aside = asideName(n);
-    for (const std::string_view part : fileParts) {
-        const fs::path from = withSuffix(file, part);
-        std::error_code ignored;
-        if (fs::exists(from, ignored)) {
-            fs::rename(from, withSuffix(aside, part), error);
-            if (error) {
-                break;
-            }
-        }
-    }
-    return aside;
-}
-
-std::string quoted(const fs::path& file) {
-    return "\"" + file.string() + "\"";
-}
-
 constexpr const char* notSaved = "; settings will not be saved this run";
 
-// Returns nothing when the store has to live in memory; every outcome but a clean open logs one
-// line.
-std::optional<OpenedFile> replaceUnreadable(const fs::path& file, const std::string& reason,
-                                            Log& log) {
-    const std::string unreadable = "settings: " + quoted(file) + " is unreadable (" + reason + ")";
-    std::error_code error;
-    const fs::path aside = moveAside(file, error);
-    if (error) {
-        log.error(unreadable + " and cannot be moved aside (" + error.message() + ")" + notSaved);
-        return std::nullopt;
-    }
-    try {
-        OpenedFile fresh = openFile(file);
-        log.error(unreadable + "; moved it to " + quoted(aside) + " and started an empty store");
-        return fresh;
-    } catch (const OpenError& second) {
-        log.error(unreadable + "; moved it to " + quoted(aside) +
-                  ", but a new store cannot be opened (" + second.reason + ")" + notSaved);
-        return std::nullopt;
-    }
-}
-
 std::optional<OpenedFile> openOrReplace(const fs::path& file, Log& log) {
-    std::error_code error;
-    if (file.has_parent_path()) {
-        fs::create_directories(file.parent_path(), error);
-    }
-    if (error) {
-        log.error("settings: cannot use " + quoted(file) +
-                  " (cannot create its folder: " + error.message() + ")" + notSaved);
-        return std::nullopt;
-    }
-    try {
-        return openFile(file);
-    } catch (const OpenError& problem) {
-        if (problem.notOurs) {
-            return replaceUnreadable(file, problem.reason, log);
-        }
-        log.error("settings: cannot use " + quoted(file) + " (" + problem.reason + ")" + notSaved);
-        return std::nullopt;
-    }
+    return sqlite::openOrReplace<OpenedFile>(file, {"settings", "store", notSaved}, log, openFile);
 }
 
 // [SECTION] Values
