@@ -275,6 +275,7 @@ SceneObject& Runtime::createObjectIn(Scene& scene, std::string name, SceneObject
     SceneObject& o = *owned;
     o.slot_ = handles_->allocate(&o);
     o.scene_ = &scene;
+    o.poolIndex_ = objects_.size();
     objects_.push_back(std::move(owned));
     if (parent != nullptr) {
         o.parent_ = parent;
@@ -534,12 +535,11 @@ void Runtime::releaseObject(SceneObject& o) {
         }
     }
     handles_->release(o.slot_);
-    auto it = std::find_if(objects_.begin(), objects_.end(),
-                           [&](const auto& p) { return p.get() == &o; });
-    if (it != objects_.end()) {
-        std::swap(*it, objects_.back());
-        objects_.pop_back();
-    }
+    // Swap with the last, so releasing a whole scene stays linear in its objects.
+    const size_t index = o.poolIndex_;
+    std::swap(objects_[index], objects_.back());
+    objects_[index]->poolIndex_ = index;
+    objects_.pop_back();
 }
 
 SceneObject* Runtime::findById(std::string_view id) const {

@@ -80,6 +80,8 @@ private:
     Runtime* runtime_;
     HandleTable* table_;
     uint32_t slot_ = 0;
+    // Where the runtime keeps this object in its list of all objects.
+    size_t poolIndex_ = 0;
     std::string name_;
     std::string tag_ = "Untagged";
     std::string id_;
