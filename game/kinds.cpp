@@ -4,8 +4,15 @@
 
 namespace game {
 
-void registerGameKinds(engine::KindRegistry& /*registry*/) {
-    // Each game folder adds its kinds here as they are built.
+void registerGameKinds(engine::KindRegistry& registry) {
+    registerAdKinds(registry);
+    registerAnalyticsKinds(registry);
+    registerSplashKinds(registry);
+    registerWalletAndSoundKinds(registry);
+    registerLevelKinds(registry);
+    registerConvoyKinds(registry);
+    registerGunAndEffectsKinds(registry);
+    registerEnemyKinds(registry);
 }
 
 } // namespace game
