@@ -117,7 +117,11 @@ private:
     template <class F> void guard(F&& call);
 
     bool networkSetUpStarted_ = false;
+    engine::RoutineHandle networkSetUp_;
 };
+
+// The published facade; throws MissingReference, saying so, when the run has none.
+AdManager& publishedAdManager(engine::Runtime& runtime);
 
 // Runs `call`; any error it raises is written to `log` with its own text and swallowed. The
 // failure guard of the facade and of every ad call point.
