@@ -3,6 +3,8 @@
 // a later scene.
 
 #include "engine/ui/button.h"
+#include "engine/ui/ui_model.h"
+#include "engine/ui/ui_rect.h"
 #include "game/frontend/InternetChecker.h"
 #include "tests/game/monetisation/game_run.h"
 
@@ -89,6 +91,14 @@ TEST(SplashConsent, AcceptingOfflineLeavesTheSetUpToTheFirstCheckThatFindsTheNet
     TempDir dir;
     SplashRun s(dir, false);
     s.start();
+    // Both panels are up; the consent panel is the one on top, so the player can still answer.
+    ASSERT_TRUE(s.shown(kPopup));
+    for (const char* button : {"accept", "decline"}) {
+        const engine::ScreenRect area = engine::uiAreaOf(s.object(button));
+        const engine::UiHit hit = s.run->rt().model<engine::UiModel>().hitTest(
+            {area.x + area.width / 2, area.y + area.height / 2});
+        EXPECT_EQ(hit.handler, s.object(button).get<engine::Button>()) << button;
+    }
     s.click("accept");
     EXPECT_EQ(s.initialisedCalls(), 0);
     s.run->setOnline(true);
