@@ -2,9 +2,12 @@
 
 #include "engine/render/camera.h"
 #include "engine/render/headless_render.h"
+#include "engine/render/light.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/render/particle_system.h"
 #include "engine/render/render_model.h"
+#include "engine/render/road_ribbon.h"
+#include "engine/render/sky.h"
 #include "engine/render/trail_renderer.h"
 #include "engine/setup.h"
 
@@ -15,6 +18,9 @@ void registerRenderKinds(KindRegistry& registry) {
     MeshRenderer::describe(registry);
     ParticleSystem::describe(registry);
     TrailRenderer::describe(registry);
+    Light::describe(registry);
+    Sky::describe(registry);
+    RoadRibbon::describe(registry);
 }
 
 void installRender(Runtime& runtime, std::unique_ptr<RenderBackend> backend,

@@ -1,0 +1,22 @@
+// Thermal vision, second pass: a blur of "_BlurAmount" (0: none), reaching "_Dimensions" of a
+// few pixels across and up.
+in vec2 vUv;
+
+uniform sampler2D uSource;
+uniform vec2 uTexel;
+uniform vec4 _Dimensions;
+uniform float _BlurAmount;
+
+out vec4 fragColour;
+
+void main() {
+    vec2 reach = _Dimensions.xy * uTexel * 6.0;
+    vec3 sum = vec3(0.0);
+    for (int x = -2; x <= 2; ++x) {
+        for (int y = -2; y <= 2; ++y) {
+            sum += texture(uSource, vUv + vec2(float(x), float(y)) * reach * 0.5).rgb;
+        }
+    }
+    vec3 sharp = texture(uSource, vUv).rgb;
+    fragColour = vec4(mix(sharp, sum / 25.0, clamp(_BlurAmount, 0.0, 1.0)), 1.0);
+}
