@@ -10,13 +10,14 @@ uniform float _BlurAmount;
 out vec4 fragColour;
 
 void main() {
-    vec2 reach = _Dimensions.xy * uTexel * 6.0;
+    // Nine taps between texels, where linear filtering averages four each.
+    vec2 reach = _Dimensions.xy * uTexel * 4.0;
     vec3 sum = vec3(0.0);
-    for (int x = -2; x <= 2; ++x) {
-        for (int y = -2; y <= 2; ++y) {
-            sum += texture(uSource, vUv + vec2(float(x), float(y)) * reach * 0.5).rgb;
+    for (int x = -1; x <= 1; ++x) {
+        for (int y = -1; y <= 1; ++y) {
+            sum += texture(uSource, vUv + vec2(float(x), float(y)) * reach).rgb;
         }
     }
     vec3 sharp = texture(uSource, vUv).rgb;
-    fragColour = vec4(mix(sharp, sum / 25.0, clamp(_BlurAmount, 0.0, 1.0)), 1.0);
+    fragColour = vec4(mix(sharp, sum / 9.0, clamp(_BlurAmount, 0.0, 1.0)), 1.0);
 }

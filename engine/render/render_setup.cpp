@@ -2,6 +2,7 @@
 
 #include "engine/render/camera.h"
 #include "engine/render/headless_render.h"
+#include "engine/render/image_effect.h"
 #include "engine/render/light.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/render/particle_system.h"
@@ -21,6 +22,7 @@ void registerRenderKinds(KindRegistry& registry) {
     Light::describe(registry);
     Sky::describe(registry);
     RoadRibbon::describe(registry);
+    ImageEffect::describe(registry);
 }
 
 void installRender(Runtime& runtime, std::unique_ptr<RenderBackend> backend,

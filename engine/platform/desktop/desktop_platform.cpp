@@ -11,16 +11,20 @@
 #include "engine/platform/desktop/png_file.h"
 #include "engine/platform/desktop/sdl_audio.h"
 #include "engine/platform/desktop/sdl_input.h"
+#include "engine/render/camera.h"
+#include "engine/render/mesh_renderer.h"
 #include "engine/render/render_model.h"
 #include "engine/render/render_setup.h"
 #include "engine/scene/runtime.h"
 #include "engine/sdk/sdk_setup.h"
 #include "engine/services/device_services.h"
+#include "engine/ui/ui_image.h"
 #include "engine/ui/ui_setup.h"
 
 #include <SDL.h>
 #include <chrono>
 #include <cstring>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -30,6 +34,44 @@ namespace {
 
 bool showsWindows(std::string_view driver) {
     return driver != "offscreen" && driver != "dummy" && driver != "evdev";
+}
+
+nlohmann::ordered_json colourJson(Colour c) {
+    return {c.r, c.g, c.b, c.a};
+}
+
+// Where an object's bounds fall in an image of `size` pixels, from its top-left corner, or
+// nothing when any of it is behind the camera or it is off the image.
+std::optional<glm::vec4> screenBox(const MeshRenderer& r, const glm::mat4& viewProjection,
+                                   glm::ivec2 size) {
+    const Mesh* mesh = r.drawnMesh();
+    if (mesh == nullptr || mesh->triangles().empty()) {
+        return std::nullopt;
+    }
+    const Bounds& b = mesh->bounds();
+    const glm::mat4 m = viewProjection * r.transform().localToWorld();
+    glm::vec2 lo(1e9f);
+    glm::vec2 hi(-1e9f);
+    for (int corner = 0; corner < 8; ++corner) {
+        const glm::vec3 p((corner & 1) != 0 ? b.max.x : b.min.x,
+                          (corner & 2) != 0 ? b.max.y : b.min.y,
+                          (corner & 4) != 0 ? b.max.z : b.min.z);
+        const glm::vec4 clip = m * glm::vec4(p, 1.0f);
+        if (clip.w <= 1e-4f) {
+            return std::nullopt;
+        }
+        const glm::vec2 ndc = glm::vec2(clip) / clip.w;
+        const glm::vec2 pixel((ndc.x + 1.0f) * 0.5f * static_cast<float>(size.x),
+                              (1.0f - ndc.y) * 0.5f * static_cast<float>(size.y));
+        lo = glm::min(lo, pixel);
+        hi = glm::max(hi, pixel);
+    }
+    lo = glm::max(lo, glm::vec2(0.0f));
+    hi = glm::min(hi, glm::vec2(size));
+    if (hi.x <= lo.x || hi.y <= lo.y) {
+        return std::nullopt;
+    }
+    return glm::vec4(lo, hi - lo);
 }
 
 double wallSeconds() {
@@ -271,11 +313,54 @@ void DesktopPlatform::takeScreenshot() {
     }
     std::string error;
     if (writePng(options_.screenshot, size.x, size.y, flipped, error)) {
+        traceScreenshot(size);
         runtime_->log().info("screenshot " + options_.screenshot.string() + " of the frame at " +
                              std::to_string(runtime_->clock().realTime()) + " s");
     } else {
         runtime_->log().error(error);
     }
+}
+
+// What the screenshot shows where, for tools and tests that check it: the box of each mesh
+// renderer the main camera sees and the rectangle of each UI image, in the image's pixels from its
+// top-left corner, with the colour it was given.
+void DesktopPlatform::traceScreenshot(glm::ivec2 size) {
+    Runtime& rt = *runtime_;
+    if (!rt.trace().enabled()) {
+        return;
+    }
+    const auto describe = [](const SceneObject& o, glm::vec4 box, Colour c) {
+        return nlohmann::ordered_json{{"id", o.id()},
+                                      {"name", o.name()},
+                                      {"tag", o.tag()},
+                                      {"box", {box.x, box.y, box.z, box.w}},
+                                      {"colour", colourJson(c)}};
+    };
+    nlohmann::ordered_json objects = nlohmann::ordered_json::array();
+    if (const Camera* camera = rt.model<RenderModel>().mainCamera()) {
+        const float aspect = static_cast<float>(size.x) / static_cast<float>(size.y);
+        const glm::mat4 vp = camera->projectionMatrix(aspect) * camera->viewMatrix();
+        for (const MeshRenderer* r : rt.findAll<MeshRenderer>()) {
+            const auto box = screenBox(*r, vp, size);
+            const Material* m = r->drawnMaterial();
+            if (box && camera->sees(r->object().layer())) {
+                objects.push_back(
+                    describe(r->object(), *box, m != nullptr ? m->colour() : Colour{}));
+            }
+        }
+    }
+    nlohmann::ordered_json ui = nlohmann::ordered_json::array();
+    for (const UiImage* image : rt.findAll<UiImage>()) {
+        const ScreenRect a = image->area();
+        ui.push_back(describe(image->object(),
+                              {a.x, static_cast<float>(size.y) - a.y - a.height, a.width, a.height},
+                              image->colour));
+    }
+    rt.trace().write("screenshot", {{"file", options_.screenshot.string()},
+                                    {"width", size.x},
+                                    {"height", size.y},
+                                    {"objects", std::move(objects)},
+                                    {"ui", std::move(ui)}});
 }
 
 } // namespace engine

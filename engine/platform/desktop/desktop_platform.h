@@ -7,7 +7,8 @@
 // The window is resizable and high-DPI aware: the screen is the drawable's size in pixels.
 // Vertical sync and the target frame rate follow the device services. F3 shows or hides the
 // frame-time overlay. A screenshot (a PNG of the screen as drawn, UI included) can be taken of
-// the first frame at or past a given unscaled time; the run goes on.
+// the first frame at or past a given unscaled time; the run goes on, and the trace gets a
+// "screenshot" line telling where each object and UI image lies in it.
 
 #include "engine/platform/desktop/frame_pacer.h"
 #include "engine/platform/headless/headless_platform.h"
@@ -67,6 +68,7 @@ private:
     void applyDisplaySettings();
     void syncScreenSize();
     void takeScreenshot();
+    void traceScreenshot(glm::ivec2 size);
     glm::ivec2 drawableSize() const;
 
     DesktopOptions options_;

@@ -12,6 +12,7 @@ namespace engine {
 namespace {
 
 constexpr float kTau = 2.0f * std::numbers::pi_v<float>;
+constexpr float kPeak = 0.8f;
 
 bool has(const std::string& name, std::initializer_list<const char*> words) {
     return std::any_of(words.begin(), words.end(),
@@ -175,7 +176,23 @@ SoundKind soundKindFor(std::string_view clipName) {
     return SoundKind::Tone;
 }
 
-std::vector<float> synthesise(SoundKind kind, int rate, float seconds) {
+namespace {
+
+// Every sound peaks at the same level, below full scale, so mixing a few stays clean.
+std::vector<float> normalised(std::vector<float> samples) {
+    float peak = 0.0f;
+    for (const float s : samples) {
+        peak = std::max(peak, std::abs(s));
+    }
+    if (peak > 0.0f) {
+        for (float& s : samples) {
+            s *= kPeak / peak;
+        }
+    }
+    return samples;
+}
+
+std::vector<float> shape(SoundKind kind, int rate, float seconds) {
     switch (kind) {
     case SoundKind::Shot:
         return shot(rate);
@@ -195,6 +212,12 @@ std::vector<float> synthesise(SoundKind kind, int rate, float seconds) {
         return tone(rate, seconds);
     }
     return {};
+}
+
+} // namespace
+
+std::vector<float> synthesise(SoundKind kind, int rate, float seconds) {
+    return normalised(shape(kind, rate, seconds));
 }
 
 } // namespace engine
