@@ -268,10 +268,25 @@ void DesktopPlatform::pumpEvents() {
             overlay_ = !overlay_;
             ui_->setOverlay(overlay_ ? &times_ : nullptr);
             input_->take(e);
-        } else {
+        } else if (!adTakes(e)) {
             input_->take(e);
         }
     }
+}
+
+// An ad drawn over the game takes the presses that land on it.
+bool DesktopPlatform::adTakes(const SDL_Event& e) {
+    if (e.type == SDL_MOUSEBUTTONDOWN && e.button.button == SDL_BUTTON_LEFT &&
+        e.button.which != SDL_TOUCH_MOUSEID) {
+        return ui_->takeAdPress(
+            input_->toScreen(static_cast<float>(e.button.x), static_cast<float>(e.button.y)));
+    }
+    if (e.type == SDL_FINGERDOWN) {
+        const glm::ivec2 size = drawableSize();
+        return ui_->takeAdPress({e.tfinger.x * static_cast<float>(size.x),
+                                 (1.0f - e.tfinger.y) * static_cast<float>(size.y)});
+    }
+    return false;
 }
 
 void DesktopPlatform::applyDisplaySettings() {

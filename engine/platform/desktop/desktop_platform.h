@@ -21,6 +21,7 @@
 #include <string>
 
 struct SDL_Window;
+union SDL_Event;
 
 namespace engine {
 
@@ -65,6 +66,7 @@ public:
 private:
     explicit DesktopPlatform(const DesktopOptions& options);
     void pumpEvents();
+    bool adTakes(const SDL_Event& event);
     void applyDisplaySettings();
     void syncScreenSize();
     void takeScreenshot();

@@ -3,9 +3,11 @@
 // canvases over the world, bottom canvas first, each tree in hierarchy order (an element's
 // children over it): images (a placeholder of the image's colour for its sprite, since no art
 // ships) with their fills, texts in DejaVu Sans, sliders, buttons darkened while pressed and
-// faded while not interactable. Over the canvases go the local ad network's banners, medium
-// rectangles and full-screen ads, and last the frame-time overlay. Everything is one batch from
-// one texture (font_atlas.h).
+// faded while not interactable. World canvases (health bars over cars) are drawn first, facing
+// the camera at their object's place and scaled with its distance. Over the canvases go the
+// local ad network's banners and medium rectangles at their anchors and full-screen ads as a
+// panel with a countdown and a close button, and last the frame-time overlay. Everything is one
+// batch from one texture (font_atlas.h).
 
 #include "engine/platform/desktop/font_atlas.h"
 #include "engine/platform/desktop/gl_program.h"
@@ -20,7 +22,10 @@
 
 namespace engine {
 
+class Canvas;
 class GlRender;
+class LocalAdNetwork;
+struct AdUnitState;
 class SceneObject;
 class UiImage;
 class Slider;
@@ -41,6 +46,9 @@ public:
         size_ = size;
         safeArea_ = safeArea;
     }
+    // A press at `point` (screen pixels) that an ad on screen takes: the close button or the body
+    // of a full-screen ad (which covers the game), or a banner. True when the game must not see it.
+    bool takeAdPress(glm::vec2 point);
     // Shown over everything while set; null hides the overlay.
     void setOverlay(const FrameTimes* times) { overlay_ = times; }
 
@@ -57,7 +65,13 @@ private:
     };
 
     GlUi(Runtime& runtime, GlRender& render);
+    void drawWorldCanvases();
+    void collectWorldCanvases(SceneObject& object);
     void drawTree(const SceneObject& object);
+    ScreenRect place(const ScreenRect& r) const;
+    void drawAds();
+    ScreenRect adRect(const AdUnitState& unit) const;
+    ScreenRect closeRect() const;
     void drawImage(const UiImage& image);
     void drawRadial(const UiImage& image, const ScreenRect& r, Colour c);
     void drawSlider(const Slider& slider);
@@ -76,9 +90,16 @@ private:
     glm::ivec2 size_{1280, 720};
     ScreenRect safeArea_;
     const FrameTimes* overlay_ = nullptr;
+    // World canvases are drawn at a place and scale on the screen; screen canvases as they are.
+    glm::vec2 offset_{0.0f};
+    float scale_ = 1.0f;
+    // When the full-screen ad on screen came up, for its countdown.
+    const AdUnitState* shownAd_ = nullptr;
+    double shownSince_ = 0.0;
     // Reused every frame.
     std::vector<Vertex> vertices_;
     std::vector<std::string_view> lines_;
+    std::vector<Canvas*> worldCanvases_;
     std::string scratch_;
 };
 

@@ -35,8 +35,11 @@ public:
     static std::optional<Key> keyOf(SDL_Scancode scancode);
     static std::optional<SDL_Scancode> scancodeOf(Key key);
 
-private:
+    // A point of the window (SDL's points from the top-left) in screen pixels from the
+    // lower-left.
     glm::vec2 toScreen(float windowX, float windowY) const;
+
+private:
     glm::vec2 fingerToScreen(float x, float y) const;
     glm::ivec2 toWindow(glm::vec2 screen) const;
     void push(const InputEvent& event);
