@@ -230,6 +230,7 @@ int64_t DesktopPlatform::run(const RunLimits& limits,
         times_.drawCalls = stats.drawCalls;
         times_.instances = stats.instances;
         times_.submitMs = stats.submitMs;
+        times_.driverMs = stats.driverMs;
         if (afterFrame) {
             afterFrame(frames);
         }

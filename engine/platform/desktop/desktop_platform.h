@@ -62,6 +62,8 @@ public:
     int64_t run(const RunLimits& limits, const std::function<void(int64_t)>& afterFrame = {});
 
     bool screenshotTaken() const { return screenshotTaken_; }
+    // The last frames' times and the last frame's draw counts.
+    const FrameTimes& frameTimes() const { return times_; }
 
 private:
     explicit DesktopPlatform(const DesktopOptions& options);

@@ -60,6 +60,7 @@ struct FrameTimes {
     int drawCalls = 0;
     int instances = 0;
     double submitMs = 0.0;
+    double driverMs = 0.0;
 
     void push(float ms) {
         milliseconds[next] = ms;

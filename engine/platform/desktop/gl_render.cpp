@@ -379,6 +379,7 @@ GLuint GlRender::textureFor(const std::string& name) {
 
 void GlRender::drawCamera(const CameraDraw& draw) {
     const auto started = std::chrono::steady_clock::now();
+    const double driverAtStart = building_.driverMs;
     bindTarget(targetOf(draw.target));
     clearFor(draw);
     drawMeshes(draw);
@@ -388,6 +389,7 @@ void GlRender::drawCamera(const CameraDraw& draw) {
     building_.submitMs +=
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started)
             .count();
+    building_.submitMs -= building_.driverMs - driverAtStart;
 }
 
 void GlRender::clearFor(const CameraDraw& draw) {
@@ -504,6 +506,7 @@ void GlRender::flushBatch(const BatchItem& first, size_t count) {
         glDepthMask(GL_FALSE);
     }
     GpuMesh& gpu = upload(*first.mesh);
+    const auto driverStart = std::chrono::steady_clock::now();
     glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer_);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instances_.size() * sizeof(Instance)),
                  instances_.data(), GL_STREAM_DRAW);
@@ -513,6 +516,9 @@ void GlRender::flushBatch(const BatchItem& first, size_t count) {
     glBindVertexArray(gpu.vertexArray);
     glDrawElementsInstanced(GL_TRIANGLES, gpu.indexCount, GL_UNSIGNED_INT, nullptr,
                             static_cast<GLsizei>(count));
+    building_.driverMs +=
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - driverStart)
+            .count();
     ++building_.drawCalls;
     building_.instances += static_cast<int>(count);
 }

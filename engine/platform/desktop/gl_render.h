@@ -40,8 +40,11 @@ struct RenderStats {
     int drawCalls = 0;
     int instances = 0;
     int particles = 0;
-    // CPU time spent submitting the cameras' draws, in milliseconds.
+    // Wall time of the cameras' draws, in milliseconds: submitMs in this backend's own work
+    // (batching, instance data, state), driverMs inside the GL calls that take the data and
+    // draw (with a software renderer that includes its vertex work).
     double submitMs = 0.0;
+    double driverMs = 0.0;
 };
 
 class GlRender final : public RenderBackend {

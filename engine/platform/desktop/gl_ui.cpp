@@ -411,7 +411,7 @@ bool GlUi::takeAdPress(glm::vec2 point) {
 void GlUi::drawOverlay() {
     const FrameTimes& t = *overlay_;
     const float top = static_cast<float>(size_.y);
-    const ScreenRect panel{8.0f, top - 96.0f, 372.0f, 88.0f};
+    const ScreenRect panel{8.0f, top - 118.0f, 372.0f, 110.0f};
     rect(panel, {0.0f, 0.0f, 0.0f, 0.6f});
     const float average = t.average();
     char line[160];
@@ -419,8 +419,12 @@ void GlUi::drawOverlay() {
                   static_cast<double>(average),
                   average > 0.0f ? 1000.0 / static_cast<double>(average) : 0.0, t.drawCalls,
                   t.instances, t.submitMs);
+    char driver[64];
+    std::snprintf(driver, sizeof driver, "in GL %.2f ms", t.driverMs);
     text(line, {panel.x + 6, panel.y + panel.height - 22, panel.width - 12, 18}, 13, {1, 1, 1, 1},
          TextAlignment::Left);
+    text(driver, {panel.x + 6, panel.y + panel.height - 40, panel.width - 12, 18}, 13,
+         {0.8f, 0.8f, 0.8f, 1}, TextAlignment::Left);
     // One bar a frame, oldest on the left; the line marks 33.3 ms (30 frames a second).
     const float scale = 50.0f / 33.3f;
     for (size_t i = 0; i < t.count; ++i) {
