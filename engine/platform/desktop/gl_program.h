@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace engine {
 
@@ -19,6 +20,12 @@ enum class GlslDialect { Desktop330, Es300 };
 
 // The full source of a shader body for the dialect.
 std::string glslSource(std::string_view body, GlslDialect dialect, bool fragment);
+
+// Compiles every shader file of `dir` (.vert, .frag) as GLSL ES 3.00 in an OpenGL ES 3.0 context
+// of a hidden window of its own; one line a file that does not compile. Null when no such
+// context can be had here (no display, or no ES support), with `why` saying so.
+std::optional<std::vector<std::string>> checkGlslEs(const std::filesystem::path& dir,
+                                                    std::string& why);
 
 class GlProgram {
 public:
