@@ -9,6 +9,7 @@
 #include "tests/support/runtime_fixture.h"
 
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <fstream>
 #include <gmock/gmock.h>
@@ -353,6 +354,39 @@ TEST_F(PlayWindow, AThermalImageEffectRecoloursTheFrame) {
     // The pale blue sky is hot in the palette: red well above blue.
     const size_t top = (20 * 640 + 320) * 4;
     EXPECT_GT(image->pixels[top], image->pixels[top + 2] + 60);
+}
+
+TEST_F(PlayWindow, ASourcePlaysItsSynthesisedClipAtItsVolumeThroughTheSoundDevice) {
+    dir.write("assets/build.json", R"({ "scenes": ["Bang"] })");
+    dir.write("assets/scenes/Bang.json", R"({ "objects": [
+  { "id": "camera", "components": [ { "kind": "Camera" } ] },
+  { "id": "bomb", "components": [
+      { "kind": "AudioSource", "clip": "@clip/Explosion", "volume": 0.5, "playOnCreate": true } ] }
+] })");
+    // SDL's "disk" driver writes what it would play to a file: 32-bit floats, mono.
+    const fs::path raw = dir.path() / "audio.raw";
+    std::vector<std::string> args{"play",
+                                  "--windowed",
+                                  "320x180",
+                                  "--data-dir",
+                                  (dir.path() / "data").string(),
+                                  "--assets",
+                                  (dir.path() / "assets").string(),
+                                  "--seconds",
+                                  "1"};
+    const Result r =
+        runConvoy(dir.path(), args, {"SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=" + raw.string()});
+    ASSERT_EQ(r.code, 0) << r.err;
+    const std::string bytes = readFile(raw);
+    ASSERT_GT(bytes.size(), 44100U) << "at least a quarter of a second of sound";
+    std::vector<float> samples(bytes.size() / sizeof(float));
+    std::memcpy(samples.data(), bytes.data(), samples.size() * sizeof(float));
+    float peak = 0.0f;
+    for (const float s : samples) {
+        peak = std::max(peak, std::abs(s));
+    }
+    // Every sound peaks at 0.8 of full scale; the source plays it at half.
+    EXPECT_NEAR(peak, 0.4f, 0.02f);
 }
 
 // The game's own level, once the gameplay scene is in the tree: level 1 played by the autoplayer
