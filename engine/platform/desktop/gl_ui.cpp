@@ -352,7 +352,8 @@ void GlUi::drawAds() {
         const ScreenRect r = adRect(unit);
         rect(r, unit.color.a > 0.0f ? unit.color : Colour{0.1f, 0.1f, 0.1f, 1.0f});
         rect({r.x + 2, r.y + 2, r.width - 4, r.height - 4}, {0.95f, 0.95f, 0.92f, 1.0f});
-        text("Ad · " + unit.network, r, static_cast<int>(r.height * 0.3f), {0.2f, 0.2f, 0.2f, 1},
+        scratch_.assign("Ad · ").append(unit.network);
+        text(scratch_, r, static_cast<int>(r.height * 0.3f), {0.2f, 0.2f, 0.2f, 1},
              TextAlignment::Centre);
     }
     const AdUnitState* shown = network->showingAd();
@@ -370,7 +371,8 @@ void GlUi::drawAds() {
     const int title = std::max(18, size_.y / 14);
     text(fullScreenTitle(shown->format), {0, h * 0.55f, w, h * 0.2f}, title, {1, 1, 1, 1},
          TextAlignment::Centre);
-    text("from " + shown->network, {0, h * 0.42f, w, h * 0.12f}, title / 2, {0.8f, 0.8f, 0.8f, 1},
+    scratch_.assign("from ").append(shown->network);
+    text(scratch_, {0, h * 0.42f, w, h * 0.12f}, title / 2, {0.8f, 0.8f, 0.8f, 1},
          TextAlignment::Centre);
     const double left = std::max(0.0, network->settings().displaySeconds - (now - shownSince_));
     char countdown[48];
