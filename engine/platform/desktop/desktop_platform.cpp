@@ -265,13 +265,24 @@ void DesktopPlatform::pumpEvents() {
                 break;
             }
         } else if (e.type == SDL_KEYDOWN && e.key.repeat == 0 &&
-                   e.key.keysym.scancode == SDL_SCANCODE_F3) {
-            overlay_ = !overlay_;
-            ui_->setOverlay(overlay_ ? &times_ : nullptr);
+                   (e.key.keysym.scancode == SDL_SCANCODE_F3 ||
+                    e.key.keysym.scancode == SDL_SCANCODE_F4)) {
+            toggleDebugView(e.key.keysym.scancode == SDL_SCANCODE_F3);
             input_->take(e);
         } else if (!adTakes(e)) {
             input_->take(e);
         }
+    }
+}
+
+// F3 the frame-time overlay, F4 the collider outlines.
+void DesktopPlatform::toggleDebugView(bool overlay) {
+    if (overlay) {
+        overlay_ = !overlay_;
+        ui_->setOverlay(overlay_ ? &times_ : nullptr);
+    } else {
+        colliders_ = !colliders_;
+        render_->setDrawColliders(colliders_);
     }
 }
 

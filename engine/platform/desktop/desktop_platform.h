@@ -69,6 +69,7 @@ private:
     explicit DesktopPlatform(const DesktopOptions& options);
     void pumpEvents();
     bool adTakes(const SDL_Event& event);
+    void toggleDebugView(bool overlay);
     void applyDisplaySettings();
     void syncScreenSize();
     void takeScreenshot();
@@ -85,6 +86,7 @@ private:
     FramePacer pacer_;
     FrameTimes times_;
     bool overlay_ = false;
+    bool colliders_ = false;
     bool closed_ = false;
     bool screenshotTaken_ = false;
     int appliedSwapInterval_ = -1;

@@ -1,5 +1,6 @@
 #include "engine/platform/desktop/gl_render.h"
 
+#include "engine/physics/collider.h"
 #include "engine/render/camera.h"
 #include "engine/render/image.h"
 #include "engine/render/light.h"
@@ -52,6 +53,7 @@ uint64_t hashName(const std::string& name) {
 // generator (which would make a windowed run differ from a headless one).
 class Xorshift {
 public:
+    explicit Xorshift(uint64_t& state) : state_(state) {}
     float next() {
         state_ ^= state_ << 13;
         state_ ^= state_ >> 7;
@@ -68,13 +70,8 @@ public:
     }
 
 private:
-    uint64_t state_ = 0x9e3779b97f4a7c15ULL;
+    uint64_t& state_;
 };
-
-Xorshift& particleRandom() {
-    static thread_local Xorshift random;
-    return random;
-}
 
 void instanceAttribute(GLuint index, GLint size, size_t offset, GLsizei stride) {
     glEnableVertexAttribArray(index);
@@ -385,6 +382,9 @@ void GlRender::drawCamera(const CameraDraw& draw) {
     drawMeshes(draw);
     drawParticles(draw);
     drawTrails(draw);
+    if (drawColliders_) {
+        drawColliderOutlines(draw);
+    }
     glBindVertexArray(0);
     building_.submitMs +=
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started)
@@ -597,7 +597,7 @@ void GlRender::stepParticles(const ParticleSystem& system, ParticleState& state)
     const glm::vec3 origin = system.transform().position();
     const glm::vec3 forward = system.transform().forward();
     const double now = runtime_.clock().time();
-    Xorshift& random = particleRandom();
+    Xorshift random(randomState_);
     while (state.alive.size() < count) {
         glm::vec3 direction = random.inSphere() + forward * 0.6f;
         direction = glm::length(direction) > 1e-4f ? glm::normalize(direction) : forward;
@@ -663,6 +663,64 @@ void GlRender::drawTrails(const CameraDraw& draw) {
     ++building_.drawCalls;
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
+}
+
+// [SECTION] Collider outlines
+
+// Boxes as they are, spheres and capsules by their bounds; planes are left out.
+void GlRender::drawColliderOutlines(const CameraDraw& draw) {
+    colourVertices_.clear();
+    for (const Collider* c : runtime_.findAll<Collider>()) {
+        const Shape shape = c->worldShape();
+        if (std::holds_alternative<Plane>(shape)) {
+            continue;
+        }
+        glm::vec3 centre;
+        glm::vec3 half;
+        glm::mat3 axes(1.0f);
+        if (const auto* box = std::get_if<Box>(&shape)) {
+            centre = box->centre;
+            half = box->halfExtents;
+            axes = glm::mat3_cast(box->rotation);
+        } else {
+            const Aabb b = bounds(shape);
+            centre = (b.min + b.max) * 0.5f;
+            half = (b.max - b.min) * 0.5f;
+        }
+        const glm::vec4 colour =
+            c->isTrigger ? glm::vec4(1, 0.9f, 0.1f, 1) : glm::vec4(0.2f, 1, 0.3f, 1);
+        const auto corner = [&](int i) {
+            const glm::vec3 sign((i & 1) != 0 ? 1.0f : -1.0f, (i & 2) != 0 ? 1.0f : -1.0f,
+                                 (i & 4) != 0 ? 1.0f : -1.0f);
+            return centre + axes * (sign * half);
+        };
+        // The twelve edges join corners that differ in one bit.
+        for (int i = 0; i < 8; ++i) {
+            for (const int bit : {1, 2, 4}) {
+                if ((i & bit) == 0) {
+                    colourVertices_.push_back({corner(i), glm::vec2(0.0f), colour});
+                    colourVertices_.push_back({corner(i | bit), glm::vec2(0.0f), colour});
+                }
+            }
+        }
+    }
+    if (colourVertices_.empty()) {
+        return;
+    }
+    colourProgram_.use();
+    colourProgram_.set("uMatrix", draw.projection * draw.view);
+    colourProgram_.setInt("uTexture", 0);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, whiteTexture_);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_BLEND);
+    glBindVertexArray(colourVertexArray_);
+    glBindBuffer(GL_ARRAY_BUFFER, colourBuffer_);
+    glBufferData(GL_ARRAY_BUFFER,
+                 static_cast<GLsizeiptr>(colourVertices_.size() * sizeof(ColourVertex)),
+                 colourVertices_.data(), GL_STREAM_DRAW);
+    glDrawArrays(GL_LINES, 0, static_cast<GLsizei>(colourVertices_.size()));
+    ++building_.drawCalls;
 }
 
 // [SECTION] Blits

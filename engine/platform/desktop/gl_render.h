@@ -8,7 +8,9 @@
 // instance carries its matrix, colour and texture offset and scale), then particles as
 // camera-facing spots and trails as camera-facing ribbons. Lit materials (every shader but
 // "unlit") take the first enabled light (or a default sun) and the sky's ambient light; fog
-// comes from the sky. Textures are made in code from their names, since no art ships.
+// comes from the sky. Textures are made in code from their names, since no art ships. Objects
+// without a mesh renderer, trigger volumes among them, are not drawn, unless F4 outlines the
+// colliders.
 //
 // Blits through a material draw the source with assets/shaders/SHADER.passN.frag (or
 // SHADER.frag), whose uniforms named like the material's float and vector properties take their
@@ -67,6 +69,9 @@ public:
     GLuint screenFramebuffer() const;
     glm::ivec2 screenSize() const { return screenSize_; }
     const RenderStats& stats() const { return stats_; }
+    // Outlines every collider over the scene (solid ones green, trigger volumes yellow); a
+    // debugging aid of the F4 key.
+    void setDrawColliders(bool draw) { drawColliders_ = draw; }
     // Draw the screen into the window's framebuffer (0) at `windowSize`.
     void present(glm::ivec2 windowSize) const;
 
@@ -142,6 +147,7 @@ private:
     void drawParticles(const CameraDraw& draw);
     void stepParticles(const ParticleSystem& system, ParticleState& state);
     void drawTrails(const CameraDraw& draw);
+    void drawColliderOutlines(const CameraDraw& draw);
 
     // [SECTION] Blits
     GlProgram* blitProgram(const Material& material, int pass);
@@ -184,6 +190,9 @@ private:
     std::vector<const ParticleSystem*> staleParticles_;
     RenderStats stats_;
     RenderStats building_;
+    bool drawColliders_ = false;
+    // Of the particles' directions.
+    uint64_t randomState_ = 0x9e3779b97f4a7c15ULL;
 };
 
 } // namespace engine
