@@ -268,6 +268,10 @@ void writeRoadScene(const TempDir& dir) {
     "components": [ { "kind": "MeshRenderer", "mesh": "@mesh/box", "material": "@material/Lead" } ] },
   { "id": "vip", "name": "VIP car", "tag": "VIP", "transform": { "position": [6, 1, 8], "scale": [2, 1.5, 3] },
     "components": [ { "kind": "MeshRenderer", "mesh": "@mesh/box", "material": "@material/Vip" } ] },
+  { "id": "vipBar", "transform": { "position": [6, 3.2, 8], "scale": [0.02, 0.02, 0.02] },
+    "components": [ { "kind": "Canvas", "mode": "World" } ], "children": [
+    { "id": "vipHealth", "name": "VIP health", "components": [ { "kind": "UiRect", "size": [200, 30] },
+        { "kind": "UiImage", "colour": [1, 0.9, 0.1], "fillMethod": "Horizontal", "fillAmount": 0.5 } ] } ] },
   { "id": "hud", "components": [ { "kind": "Canvas" } ], "children": [
     { "id": "health", "name": "Health bar", "components": [
         { "kind": "UiRect", "minAnchor": [0, 1], "maxAnchor": [0, 1], "pivot": [0, 1], "position": [10, -10], "size": [200, 20] },
@@ -312,6 +316,19 @@ TEST_F(PlayWindow, TheFrameShowsTheSceneAndAClickThroughSdlReachesTheButton) {
         findRegion(
             *shot, "ui", [](const json& e) { return nameHas(e, "health"); }, "health bar"),
         "health bar", true);
+    // The VIP's bar stands in the world over its car, half full from the left.
+    const auto vipBar = findRegion(
+        *shot, "ui", [](const json& e) { return e["id"] == "vipHealth"; }, "VIP health bar");
+    expectRegionColour(*image, vipBar, "VIP health bar", true);
+    ASSERT_TRUE(vipBar);
+    const json& bar = vipBar->entry["box"];
+    const auto vipCar = findRegion(*shot, "objects", tagged("VIP"), "VIP car");
+    ASSERT_TRUE(vipCar);
+    const json& car = vipCar->entry["box"];
+    EXPECT_LT(bar[1].get<float>() + bar[3].get<float>(), car[1].get<float>() + 1.0f)
+        << "above the car";
+    EXPECT_LT(bar[0].get<float>(), car[0].get<float>() + car[2].get<float>() * 0.5f)
+        << "over the car, filled from the left";
     expectRegionColour(
         *image,
         findRegion(

@@ -349,8 +349,8 @@ void DesktopPlatform::takeScreenshot() {
 }
 
 // What the screenshot shows where, for tools and tests that check it: the box of each mesh
-// renderer the main camera sees and the rectangle of each UI image, in the image's pixels from its
-// top-left corner, with the colour it was given.
+// renderer the main camera sees and the shown part of each UI image (world canvases placed as
+// drawn), in the image's pixels from its top-left corner, with the colour it was given.
 void DesktopPlatform::traceScreenshot(glm::ivec2 size) {
     Runtime& rt = *runtime_;
     if (!rt.trace().enabled()) {
@@ -378,10 +378,12 @@ void DesktopPlatform::traceScreenshot(glm::ivec2 size) {
     }
     nlohmann::ordered_json ui = nlohmann::ordered_json::array();
     for (const UiImage* image : rt.findAll<UiImage>()) {
-        const ScreenRect a = image->area();
-        ui.push_back(describe(image->object(),
-                              {a.x, static_cast<float>(size.y) - a.y - a.height, a.width, a.height},
-                              image->colour));
+        if (const auto a = ui_->onScreen(image->object(), image->filledArea())) {
+            ui.push_back(
+                describe(image->object(),
+                         {a->x, static_cast<float>(size.y) - a->y - a->height, a->width, a->height},
+                         image->colour));
+        }
     }
     rt.trace().write("screenshot", {{"file", options_.screenshot.string()},
                                     {"width", size.x},

@@ -112,26 +112,47 @@ void GlUi::drawWorldCanvases() {
     for (SceneObject* root : runtime_.persistentScene().roots()) {
         collectWorldCanvases(*root);
     }
-    const Camera* mainCamera = runtime_.model<RenderModel>().mainCamera();
-    const float aspect = static_cast<float>(size_.x) / static_cast<float>(std::max(size_.y, 1));
     for (const Canvas* canvas : worldCanvases_) {
-        const Camera* camera = canvas->camera ? canvas->camera->get<Camera>() : mainCamera;
-        if (camera == nullptr || !camera->isActiveAndEnabled()) {
-            continue;
+        if (const auto placed = worldPlacement(*canvas)) {
+            offset_ = placed->offset;
+            scale_ = placed->scale;
+            drawTree(canvas->object());
         }
-        const glm::mat4 projection = camera->projectionMatrix(aspect);
-        const glm::mat4& toWorld = canvas->transform().localToWorld();
-        const glm::vec4 clip = projection * camera->viewMatrix() * toWorld[3];
-        if (clip.w <= camera->nearClip) {
-            continue;
-        }
-        const glm::vec2 ndc = glm::vec2(clip) / clip.w;
-        offset_ = {(ndc.x + 1.0f) * 0.5f * static_cast<float>(size_.x),
-                   (ndc.y + 1.0f) * 0.5f * static_cast<float>(size_.y)};
-        const float unitsScale = glm::length(glm::vec3(toWorld[0]));
-        scale_ = unitsScale * projection[1][1] * 0.5f * static_cast<float>(size_.y) / clip.w;
-        drawTree(canvas->object());
     }
+}
+
+std::optional<GlUi::Placement> GlUi::worldPlacement(const Canvas& canvas) const {
+    const Camera* camera =
+        canvas.camera ? canvas.camera->get<Camera>() : runtime_.model<RenderModel>().mainCamera();
+    if (camera == nullptr || !camera->isActiveAndEnabled()) {
+        return std::nullopt;
+    }
+    const float aspect = static_cast<float>(size_.x) / static_cast<float>(std::max(size_.y, 1));
+    const glm::mat4 projection = camera->projectionMatrix(aspect);
+    const glm::mat4& toWorld = canvas.transform().localToWorld();
+    const glm::vec4 clip = projection * camera->viewMatrix() * toWorld[3];
+    if (clip.w <= camera->nearClip) {
+        return std::nullopt;
+    }
+    const glm::vec2 ndc = glm::vec2(clip) / clip.w;
+    const float unitsScale = glm::length(glm::vec3(toWorld[0]));
+    return Placement{{(ndc.x + 1.0f) * 0.5f * static_cast<float>(size_.x),
+                      (ndc.y + 1.0f) * 0.5f * static_cast<float>(size_.y)},
+                     unitsScale * projection[1][1] * 0.5f * static_cast<float>(size_.y) / clip.w};
+}
+
+std::optional<ScreenRect> GlUi::onScreen(const SceneObject& element, const ScreenRect& r) const {
+    const Canvas* canvas = rootCanvasOf(element);
+    if (canvas == nullptr || canvas->mode == CanvasMode::Screen) {
+        return r;
+    }
+    const auto placed = worldPlacement(*canvas);
+    if (!placed) {
+        return std::nullopt;
+    }
+    return ScreenRect{placed->offset.x + r.x * placed->scale,
+                      placed->offset.y + r.y * placed->scale, r.width * placed->scale,
+                      r.height * placed->scale};
 }
 
 void GlUi::drawTree(const SceneObject& object) {

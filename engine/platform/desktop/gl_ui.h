@@ -17,6 +17,7 @@
 #include <deque>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -49,6 +50,10 @@ public:
     // A press at `point` (screen pixels) that an ad on screen takes: the close button or the body
     // of a full-screen ad (which covers the game), or a banner. True when the game must not see it.
     bool takeAdPress(glm::vec2 point);
+    // Where the UI element's rectangle `r` (in its canvas's space) is drawn on the screen: as it
+    // is on a screen canvas, placed and scaled on a world canvas; nothing when a world canvas is
+    // behind its camera.
+    std::optional<ScreenRect> onScreen(const SceneObject& element, const ScreenRect& r) const;
     // Shown over everything while set; null hides the overlay.
     void setOverlay(const FrameTimes* times) { overlay_ = times; }
 
@@ -65,6 +70,11 @@ private:
     };
 
     GlUi(Runtime& runtime, GlRender& render);
+    struct Placement {
+        glm::vec2 offset;
+        float scale;
+    };
+    std::optional<Placement> worldPlacement(const Canvas& canvas) const;
     void drawWorldCanvases();
     void collectWorldCanvases(SceneObject& object);
     void drawTree(const SceneObject& object);
