@@ -12,7 +12,6 @@
 
 #include <algorithm>
 #include <charconv>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <sys/resource.h>
@@ -37,12 +36,6 @@ bool parseSize(const std::string& text, int& width, int& height) {
     const size_t x = text.find_first_of("xX");
     return x != std::string::npos && parseNumber(text.substr(0, x), width) &&
            parseNumber(text.substr(x + 1), height) && width > 0 && height > 0;
-}
-
-volatile std::sig_atomic_t stopSignalled = 0;
-
-void onStopSignal(int /*signal*/) {
-    stopSignalled = 1;
 }
 
 // [SECTION] The session: the same set-up as a headless run, on the desktop's models.
@@ -235,15 +228,12 @@ int playCommand(const PlayOptions& p, Clock::time_point processStart) {
         return 1;
     }
 
-    std::signal(SIGINT, onStopSignal);
-    std::signal(SIGTERM, onStopSignal);
+    // SIGINT and SIGTERM come as SDL's quit event, which ends the run as closing the window does,
+    // even while the window is minimised and runs no frames.
     Clock::time_point firstFrame;
     const int64_t frames = platform->run({r.seconds, -1}, [&](int64_t n) {
         if (n == 1) {
             firstFrame = Clock::now();
-        }
-        if (stopSignalled != 0) {
-            rt.requestQuit();
         }
     });
     const Clock::time_point end = Clock::now();

@@ -6,6 +6,7 @@
 #include "app/play.h"
 #include "engine/platform/desktop/png_file.h"
 #include "engine/store/settings_store.h"
+#include "tests/support/display_lock.h"
 #include "tests/support/runtime_fixture.h"
 
 #include <cstdlib>
@@ -236,6 +237,7 @@ protected:
         std::vector<std::string> all{"play", "--windowed", "640x360", "--data-dir",
                                      (dir.path() / "data").string()};
         all.insert(all.end(), args.begin(), args.end());
+        testing_support::DisplayLock turn;
         return runConvoy(dir.path(), all, {});
     }
 
@@ -391,6 +393,7 @@ TEST_F(PlayWindow, ASourcePlaysItsSynthesisedClipAtItsVolumeThroughTheSoundDevic
                                   (dir.path() / "assets").string(),
                                   "--seconds",
                                   "1"};
+    testing_support::DisplayLock turn;
     const Result r =
         runConvoy(dir.path(), args, {"SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=" + raw.string()});
     ASSERT_EQ(r.code, 0) << r.err;

@@ -1,6 +1,7 @@
 // The shaders are written once for desktop GL and GLES: each also compiles as GLSL ES 3.00.
 
 #include "engine/platform/desktop/gl_program.h"
+#include "tests/support/display_lock.h"
 #include "tests/support/runtime_fixture.h"
 
 #include <gmock/gmock.h>
@@ -9,6 +10,7 @@
 namespace {
 
 TEST(Shaders, EveryShaderCompilesAsGlslEs300) {
+    testing_support::DisplayLock turn;
     std::string why;
     const auto problems =
         engine::checkGlslEs(std::filesystem::path(CONVOY_ASSETS) / "shaders", why);
