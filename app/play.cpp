@@ -343,7 +343,16 @@ int defaultCommand(Clock::time_point processStart) {
         store->setInt("SelectedLevel", 1);
         store->checkpoint();
     }
-    const auto options = parseDemo(demoRunArguments(data.path));
+    auto args = demoRunArguments(data.path);
+    std::error_code ec;
+    if (!std::filesystem::exists(resolveAssetsDir({}) / "scenes" / "1.Gameplay.json", ec)) {
+        // A build without the gameplay scene still shows that it runs: its first scene.
+        std::printf("convoy: this build has no 1.Gameplay scene; the demo runs its first scene\n");
+        std::fflush(stdout);
+        const auto scene = std::find(args.begin(), args.end(), "--scene");
+        args.erase(scene, scene + 2);
+    }
+    const auto options = parseDemo(args);
     if (!options) {
         return 2;
     }

@@ -467,18 +467,24 @@ TEST_F(PlayWindow, TheGameplaySceneShowsItsConvoyAndHudAndTheFireButtonTakesACli
 // [SECTION] No display
 
 TEST(PlainConvoy, WithoutADisplayRunsTheHeadlessDemoAndSucceeds) {
-    TempDir dir;
-    dir.write("assets/build.json", R"({ "scenes": ["Splash", "1.Gameplay"] })");
-    dir.write("assets/scenes/Splash.json", R"({ "objects": [ { "id": "logo" } ] })");
-    dir.write("assets/scenes/1.Gameplay.json", R"({ "objects": [ { "id": "road" } ] })");
-    const Result r =
-        runConvoy(dir.path(), {},
-                  {"DISPLAY", "WAYLAND_DISPLAY", "XDG_DATA_HOME=" + (dir.path() / "xdg").string(),
-                   "CONVOY_ASSETS=" + (dir.path() / "assets").string()});
-    EXPECT_EQ(r.code, 0) << r.err;
-    EXPECT_THAT(r.out, HasSubstr("no display; running the headless demo"));
-    EXPECT_FALSE(fs::exists(dir.path() / "xdg" / "convoy" / "settings.db"))
-        << "the player's own settings are not touched";
+    for (const bool gameplay : {true, false}) {
+        SCOPED_TRACE(gameplay ? "with the gameplay scene" : "without it");
+        TempDir dir;
+        dir.write("assets/build.json", R"({ "scenes": ["Splash", "1.Gameplay"] })");
+        dir.write("assets/scenes/Splash.json", R"({ "objects": [ { "id": "logo" } ] })");
+        if (gameplay) {
+            dir.write("assets/scenes/1.Gameplay.json", R"({ "objects": [ { "id": "road" } ] })");
+        }
+        const Result r = runConvoy(dir.path(), {},
+                                   {"DISPLAY", "WAYLAND_DISPLAY",
+                                    "XDG_DATA_HOME=" + (dir.path() / "xdg").string(),
+                                    "CONVOY_ASSETS=" + (dir.path() / "assets").string()});
+        EXPECT_EQ(r.code, 0) << r.err;
+        EXPECT_THAT(r.out, HasSubstr("no display; running the headless demo"));
+        EXPECT_EQ(r.out.find("the demo runs its first scene") != std::string::npos, !gameplay);
+        EXPECT_FALSE(fs::exists(dir.path() / "xdg" / "convoy" / "settings.db"))
+            << "the player's own settings are not touched";
+    }
 }
 
 } // namespace

@@ -23,6 +23,7 @@
 
 #include <SDL.h>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <optional>
 #include <string_view>
@@ -82,6 +83,13 @@ double wallSeconds() {
 } // namespace
 
 std::string displayDriver() {
+    // Without either variable no window can show; asking SDL would only have it try Wayland and
+    // complain on standard error before it settles for "offscreen".
+    const char* x11 = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    if ((x11 == nullptr || *x11 == '\0') && (wayland == nullptr || *wayland == '\0')) {
+        return {};
+    }
     const bool wasUp = SDL_WasInit(SDL_INIT_VIDEO) != 0;
     if (!wasUp && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         return {};

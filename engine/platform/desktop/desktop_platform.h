@@ -43,8 +43,8 @@ struct DesktopOptions {
 };
 
 // The name of the video driver SDL picks here, when it is one that shows a window ("x11",
-// "wayland", ...); empty when there is no display (SDL then falls back to "offscreen" or
-// "dummy", whose initialisation succeeds).
+// "wayland", ...); empty when there is no display: neither DISPLAY nor WAYLAND_DISPLAY is set, or
+// SDL falls back to "offscreen" or "dummy" (whose initialisation succeeds).
 std::string displayDriver();
 
 class DesktopPlatform {
