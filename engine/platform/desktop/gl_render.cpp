@@ -97,7 +97,7 @@ GlRender::GlRender(Runtime& runtime, std::filesystem::path shaderDir)
 
 GlRender::~GlRender() {
     for (Target& t : targets_) {
-        free(t);
+        releaseTarget(t);
     }
     for (auto& [mesh, gpu] : meshes_) {
         glDeleteVertexArrays(1, &gpu.vertexArray);
@@ -182,7 +182,7 @@ GlRender::Target& GlRender::targetOf(const Image& image) {
 }
 
 void GlRender::allocate(Target& t, int width, int height, bool depth) {
-    free(t);
+    releaseTarget(t);
     t.width = width;
     t.height = height;
     glGenTextures(1, &t.colour);
@@ -205,7 +205,7 @@ void GlRender::allocate(Target& t, int width, int height, bool depth) {
     glClear(GL_COLOR_BUFFER_BIT | (depth ? GL_DEPTH_BUFFER_BIT : 0));
 }
 
-void GlRender::free(Target& t) {
+void GlRender::releaseTarget(Target& t) {
     if (t.framebuffer != 0) {
         glDeleteFramebuffers(1, &t.framebuffer);
         glDeleteTextures(1, &t.colour);
@@ -243,7 +243,7 @@ void GlRender::createImage(const Image& image) {
 void GlRender::releaseImage(const Image& image) {
     const auto id = static_cast<size_t>(image.id());
     if (id < targets_.size()) {
-        free(targets_[id]);
+        releaseTarget(targets_[id]);
     }
 }
 

@@ -130,7 +130,7 @@ private:
     // [SECTION] Images
     Target& targetOf(const Image& image);
     void allocate(Target& target, int width, int height, bool depth);
-    static void free(Target& target);
+    static void releaseTarget(Target& target);
     void bindTarget(const Target& target);
 
     // [SECTION] Meshes and textures
