@@ -1,5 +1,6 @@
 #include "app/commands.h"
 #include "app/options.h"
+#include "app/play.h"
 
 #include <chrono>
 #include <cstdio>
@@ -9,6 +10,12 @@
 int main(int argc, char** argv) {
     const auto start = std::chrono::steady_clock::now();
     std::vector<std::string> args(argv + 1, argv + argc);
+    if (args.empty()) {
+        return app::defaultCommand(start);
+    }
+    if (args[0] == "play") {
+        return app::playMain({args.begin() + 1, args.end()}, start);
+    }
     std::string error;
     const auto options = app::parseOptions(args, error);
     if (!options) {

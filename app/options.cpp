@@ -335,6 +335,8 @@ const char* usage() {
              [--data-dir DIR] [--trace FILE] [--watch EXPR]... [--stats] [--assets DIR]
              [--input FILE] [--screen WxH] [--safe-area X,Y,W,H] [--offline] [--memory-mb N]
              [--ads-fill RATE] [--ads-latency S] [--ads-display-fail RATE]
+  convoy play [--windowed WxH] [--fullscreen] [--screenshot FILE [--at S]]
+              [every option of run but --headless and --frames]
   convoy check [FILE|DIR ...] [--assets DIR]
   convoy settings list|get KEY|set KEY VALUE [--int|--float] [--data-dir DIR]
   convoy analytics [--data-dir DIR]
@@ -350,6 +352,10 @@ run       plays the game; headless (no window) on machines without a display. It
           starts without a network; --memory-mb reports that memory size to the game.
           --ads-fill, --ads-latency and --ads-display-fail override the local ad network's
           fill rate (0..1), load latency (seconds) and display-failure rate (0..1).
+play      plays the game in a window; --screenshot saves a PNG of the frame at --at seconds
+          of unscaled time (default 0) and the run goes on; F3 shows the frame times.
+          Plain `convoy` plays from the first scene when there is a display, else runs the
+          headless demo.
 check     validates scene and template files (default: every file under the assets);
           exit 0 when all are valid, 1 with one line per problem otherwise.
 settings  reads and writes the stored settings; without --int or --float an existing key keeps

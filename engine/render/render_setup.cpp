@@ -2,9 +2,13 @@
 
 #include "engine/render/camera.h"
 #include "engine/render/headless_render.h"
+#include "engine/render/image_effect.h"
+#include "engine/render/light.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/render/particle_system.h"
 #include "engine/render/render_model.h"
+#include "engine/render/road_ribbon.h"
+#include "engine/render/sky.h"
 #include "engine/render/trail_renderer.h"
 #include "engine/setup.h"
 
@@ -15,6 +19,10 @@ void registerRenderKinds(KindRegistry& registry) {
     MeshRenderer::describe(registry);
     ParticleSystem::describe(registry);
     TrailRenderer::describe(registry);
+    Light::describe(registry);
+    Sky::describe(registry);
+    RoadRibbon::describe(registry);
+    ImageEffect::describe(registry);
 }
 
 void installRender(Runtime& runtime, std::unique_ptr<RenderBackend> backend,

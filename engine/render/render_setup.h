@@ -10,7 +10,7 @@ class RenderBackend;
 class Runtime;
 struct HeadlessOptions;
 
-// Camera, MeshRenderer, ParticleSystem, TrailRenderer.
+// Camera, MeshRenderer, ParticleSystem, TrailRenderer, Light, Sky, RoadRibbon, ImageEffect.
 void registerRenderKinds(KindRegistry& registry);
 // The render model on `backend` with a screen of the options' size, and the "material" and
 // "mesh" assets.

@@ -80,6 +80,8 @@ public:
     const std::string& sdkKey() const { return sdkKey_; }
     const std::string& userId() const { return userId_; }
     const AdUnitState* find(AdFormat format, std::string_view adUnitId) const;
+    // Every unit the game has used, in the order first used.
+    const std::deque<AdUnitState>& units() const { return units_; }
     // The full-screen ad that is up; null when none is.
     const AdUnitState* showingAd() const { return showing_; }
     // The player clicks the ad shown under `adUnitId`: the full-screen ad that is up (Clicked), or

@@ -67,16 +67,19 @@ void registerUiKinds(KindRegistry& registry) {
         .property("pressed", [](const Button& b) { return b.pressed(); });
 }
 
+void installUi(Runtime& runtime, std::unique_ptr<UiBackend> backend) {
+    runtime.addModel(std::make_unique<UiModel>(runtime, std::move(backend)));
+    runtime.assets().addKind("sprite", [](std::string_view name) -> std::unique_ptr<Asset> {
+        return isPlainName(name) ? std::make_unique<Sprite>() : nullptr;
+    });
+}
+
 void installHeadlessUi(Runtime& runtime, const HeadlessOptions& options) {
     const ScreenRect safe{static_cast<float>(options.safeX), static_cast<float>(options.safeY),
                           static_cast<float>(options.safeWidth),
                           static_cast<float>(options.safeHeight)};
-    runtime.addModel(std::make_unique<UiModel>(
-        runtime,
-        std::make_unique<HeadlessUi>(glm::ivec2(options.screenWidth, options.screenHeight), safe)));
-    runtime.assets().addKind("sprite", [](std::string_view name) -> std::unique_ptr<Asset> {
-        return isPlainName(name) ? std::make_unique<Sprite>() : nullptr;
-    });
+    installUi(runtime, std::make_unique<HeadlessUi>(
+                           glm::ivec2(options.screenWidth, options.screenHeight), safe));
 }
 
 } // namespace engine

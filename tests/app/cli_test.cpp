@@ -274,9 +274,10 @@ TEST_F(Cli, BadArgumentsExitTwoWithTheProblemAndTheUsage) {
     }
 }
 
+// Plain `convoy` plays (tests/app/play_test.cpp).
 TEST_F(Cli, HelpPrintsTheUsageAndSucceeds) {
     for (const std::vector<std::string>& args :
-         {std::vector<std::string>{}, std::vector<std::string>{"--help"},
+         {std::vector<std::string>{"--help"},
           std::vector<std::string>{"-h"}, std::vector<std::string>{"help"}}) {
         SCOPED_TRACE(testing::PrintToString(args));
         const Result r = run(args);

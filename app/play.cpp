@@ -1,0 +1,362 @@
+#include "app/play.h"
+
+#include "app/commands.h"
+#include "engine/input/input_script.h"
+#include "engine/platform/desktop/desktop_platform.h"
+#include "engine/scene/kinds.h"
+#include "engine/scene/runtime.h"
+#include "engine/scene/watch.h"
+#include "engine/setup.h"
+#include "engine/store/settings_store.h"
+#include "game/kinds.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cstdio>
+#include <cstdlib>
+#include <sys/resource.h>
+
+namespace app {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+void fail(const std::string& line) {
+    std::fprintf(stderr, "convoy: %s\n", line.c_str());
+}
+
+template <class T> bool parseNumber(const std::string& text, T& out) {
+    const char* end = text.data() + text.size();
+    auto [ptr, ec] = std::from_chars(text.data(), end, out);
+    return ec == std::errc() && ptr == end;
+}
+
+bool parseSize(const std::string& text, int& width, int& height) {
+    const size_t x = text.find_first_of("xX");
+    return x != std::string::npos && parseNumber(text.substr(0, x), width) &&
+           parseNumber(text.substr(x + 1), height) && width > 0 && height > 0;
+}
+
+// [SECTION] The session: the same set-up as a headless run, on the desktop's models.
+
+bool startScene(engine::Runtime& rt, const std::string& scene, bool& loaded) {
+    const auto& names = rt.buildScenes();
+    if (scene.empty()) {
+        if (names.empty()) {
+            fail("the build's scene list is empty; give --scene FILE");
+            return false;
+        }
+        loaded = rt.loadSceneNow(names.front());
+        return true;
+    }
+    if (std::find(names.begin(), names.end(), scene) != names.end()) {
+        loaded = rt.loadSceneNow(scene);
+        return true;
+    }
+    std::error_code ec;
+    if (std::filesystem::is_regular_file(scene, ec)) {
+        loaded = rt.loadSceneFileNow(scene);
+        return true;
+    }
+    fail("--scene '" + scene + "' is neither a scene of the build's list nor a file");
+    return false;
+}
+
+std::optional<std::vector<engine::Watch>> parseWatches(const RunOptions& r) {
+    std::vector<engine::Watch> watches;
+    for (const std::string& expression : r.watches) {
+        std::string error;
+        auto watch = engine::Watch::parse(expression, error);
+        if (!watch) {
+            fail(error);
+            return std::nullopt;
+        }
+        watches.push_back(std::move(*watch));
+    }
+    return watches;
+}
+
+// An assets folder without shaders of its own (a test's, a designer's scratch folder) draws with
+// the game's.
+std::filesystem::path shaderDirFor(const std::filesystem::path& assetsDir) {
+    std::error_code ec;
+    if (std::filesystem::is_directory(assetsDir / "shaders", ec)) {
+        return assetsDir / "shaders";
+    }
+    return std::filesystem::path(CONVOY_SOURCE_DIR) / "assets" / "shaders";
+}
+
+} // namespace
+
+// [SECTION] Arguments
+
+std::optional<PlayOptions> parsePlayOptions(const std::vector<std::string>& args,
+                                            std::string& error) {
+    PlayOptions p;
+    std::vector<std::string> runArgs{"run"};
+    bool windowed = false;
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        const auto value = [&](std::string& out) {
+            if (i + 1 >= args.size()) {
+                error = arg + " needs a value";
+                return false;
+            }
+            out = args[++i];
+            return true;
+        };
+        std::string v;
+        if (arg == "--headless" || arg == "--frames") {
+            error =
+                "play opens a window and keeps to the clock; " + arg + " belongs to 'convoy run'";
+            return std::nullopt;
+        }
+        if (arg == "--fullscreen") {
+            p.fullscreen = true;
+        } else if (arg == "--windowed" || arg == "--screen") {
+            if (!value(v)) {
+                return std::nullopt;
+            }
+            int w = 0;
+            int h = 0;
+            if (!parseSize(v, w, h)) {
+                error = arg + " expects WIDTHxHEIGHT in pixels, both above 0 (1280x720), got '" +
+                        v + "'";
+                return std::nullopt;
+            }
+            // --windowed wins over --screen, which the safe area is checked against too.
+            if (arg == "--windowed" || !windowed) {
+                p.width = w;
+                p.height = h;
+            }
+            windowed = windowed || arg == "--windowed";
+            if (arg == "--screen") {
+                runArgs.insert(runArgs.end(), {arg, v});
+            }
+        } else if (arg == "--screenshot") {
+            if (!value(v)) {
+                return std::nullopt;
+            }
+            p.screenshot = v;
+        } else if (arg == "--at") {
+            if (!value(v)) {
+                return std::nullopt;
+            }
+            if (!parseNumber(v, p.screenshotAt) || p.screenshotAt < 0.0) {
+                error = "--at expects a number of seconds >= 0, got '" + v + "'";
+                return std::nullopt;
+            }
+        } else {
+            runArgs.push_back(arg);
+        }
+    }
+    const bool atGiven = std::find(args.begin(), args.end(), "--at") != args.end();
+    if (atGiven && p.screenshot.empty()) {
+        error = "--at says when to take the --screenshot; give --screenshot FILE too";
+        return std::nullopt;
+    }
+    auto run = parseOptions(runArgs, error);
+    if (!run) {
+        return std::nullopt;
+    }
+    p.run = std::move(*run);
+    return p;
+}
+
+// [SECTION] Playing
+
+int playCommand(const PlayOptions& p, Clock::time_point processStart) {
+    const RunOptions& r = p.run.run;
+    const auto assetsDir = resolveAssetsDir(p.run.assetsDir);
+    const auto dataDir = r.dataDir.empty() ? defaultDataDir() : r.dataDir;
+
+    engine::DesktopOptions desktop;
+    desktop.width = p.width;
+    desktop.height = p.height;
+    desktop.fullscreen = p.fullscreen;
+    desktop.shaderDir = shaderDirFor(assetsDir);
+    desktop.screenshot = p.screenshot;
+    desktop.screenshotAt = p.screenshotAt;
+    desktop.device = r.headlessOptions;
+    desktop.device.dataDir = dataDir;
+    if (!r.input.empty()) {
+        std::string error;
+        auto script = engine::InputScript::load(r.input, error);
+        if (!script) {
+            fail(error);
+            return 2;
+        }
+        desktop.device.inputScript =
+            std::make_shared<const engine::InputScript>(std::move(*script));
+    }
+    std::string error;
+    // The platform outlives the runtime, whose models hold its GL objects.
+    auto platform = engine::DesktopPlatform::open(desktop, error);
+    if (!platform) {
+        fail(error);
+        return 2;
+    }
+    engine::KindRegistry kinds;
+    engine::registerEngineKinds(kinds);
+    game::registerGameKinds(kinds);
+    engine::Runtime rt(kinds, {assetsDir, r.seed});
+    if (!platform->install(rt, error)) {
+        fail(error);
+        return 2;
+    }
+    auto store = engine::SettingsStore::open(dataDir / "settings.db", rt.log());
+    rt.setStore(store.get());
+    if (!r.trace.empty() && !rt.trace().open(r.trace)) {
+        fail("cannot write the trace file '" + r.trace.string() + "'");
+        return 2;
+    }
+    auto watches = parseWatches(r);
+    if (!watches) {
+        return 2;
+    }
+    rt.addFrameObserver([&] {
+        for (engine::Watch& w : *watches) {
+            w.check(rt);
+        }
+    });
+    bool loaded = false;
+    if (!startScene(rt, r.scene, loaded)) {
+        return 2;
+    }
+    if (!loaded) {
+        return 1;
+    }
+
+    // SIGINT and SIGTERM come as SDL's quit event, which ends the run as closing the window does,
+    // even while the window is minimised and runs no frames.
+    Clock::time_point firstFrame;
+    const int64_t frames = platform->run({r.seconds, -1}, [&](int64_t n) {
+        if (n == 1) {
+            firstFrame = Clock::now();
+        }
+    });
+    const Clock::time_point end = Clock::now();
+    store->checkpoint();
+    if (!p.screenshot.empty() && !platform->screenshotTaken()) {
+        rt.log().warning("the run ended before " + std::to_string(p.screenshotAt) +
+                         " s; no screenshot was taken");
+    }
+    if (r.stats) {
+        const double wall =
+            frames > 0 ? std::chrono::duration<double>(end - firstFrame).count() : 0.0;
+        const double launchMs =
+            frames > 0
+                ? std::chrono::duration<double, std::milli>(firstFrame - processStart).count()
+                : 0.0;
+        const double fps = frames > 1 && wall > 0.0 ? static_cast<double>(frames - 1) / wall : 0.0;
+        rusage usage{};
+        getrusage(RUSAGE_SELF, &usage);
+        std::printf("frames=%lld game_s=%.3f wall_s=%.3f fps=%.1f launch_ms=%.1f peak_mb=%.1f\n",
+                    static_cast<long long>(frames), rt.clock().time(), wall, fps, launchMs,
+                    static_cast<double>(usage.ru_maxrss) / 1024.0);
+    }
+    return 0;
+}
+
+int playMain(const std::vector<std::string>& args, Clock::time_point processStart) {
+    std::string error;
+    const auto options = parsePlayOptions(args, error);
+    if (!options) {
+        std::fprintf(stderr, "convoy: %s\n%s", error.c_str(), usage());
+        return 2;
+    }
+    return playCommand(*options, processStart);
+}
+
+// [SECTION] Plain `convoy`
+
+std::vector<std::string> demoRunArguments(const std::filesystem::path& dataDir) {
+    return {"run",        "--headless", "--scene", "1.Gameplay", "--data-dir", dataDir.string(),
+            "--autoplay", "--until",    "outcome", "--seconds",  "120"};
+}
+
+namespace {
+
+// Options that a build's `run` may not know yet are left out, and the demo says so.
+std::optional<Options> parseDemo(std::vector<std::string> args) {
+    std::string error;
+    if (auto o = parseOptions(args, error)) {
+        return o;
+    }
+    const auto drop = [&args](const std::string& option, int values) {
+        const auto it = std::find(args.begin(), args.end(), option);
+        if (it != args.end()) {
+            args.erase(it, it + 1 + values);
+        }
+    };
+    drop("--autoplay", 0);
+    drop("--until", 1);
+    std::fprintf(stderr,
+                 "convoy: this build's run has no --autoplay or --until (%s); the demo "
+                 "runs unattended\n",
+                 error.c_str());
+    error.clear();
+    auto o = parseOptions(args, error);
+    if (!o) {
+        fail(error);
+    }
+    return o;
+}
+
+struct TempDataDir {
+    std::filesystem::path path;
+    TempDataDir() {
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "convoy-demo-XXXXXX").string();
+        if (mkdtemp(pattern.data()) != nullptr) {
+            path = pattern;
+        }
+    }
+    ~TempDataDir() {
+        std::error_code ec;
+        if (!path.empty()) {
+            std::filesystem::remove_all(path, ec);
+        }
+    }
+    TempDataDir(const TempDataDir&) = delete;
+    TempDataDir& operator=(const TempDataDir&) = delete;
+};
+
+} // namespace
+
+int defaultCommand(Clock::time_point processStart) {
+    if (!engine::displayDriver().empty()) {
+        return playMain({}, processStart);
+    }
+    std::printf("convoy: no display; running the headless demo (1.Gameplay, level 1, played by "
+                "the autoplayer until its outcome, at most 120 s)\n");
+    std::fflush(stdout);
+    TempDataDir data;
+    if (data.path.empty()) {
+        fail("cannot make a temporary data directory for the demo");
+        return 2;
+    }
+    {
+        engine::Log log;
+        auto store = engine::SettingsStore::open(data.path / "settings.db", log);
+        store->setInt("SelectedLevel", 1);
+        store->checkpoint();
+    }
+    auto args = demoRunArguments(data.path);
+    std::error_code ec;
+    if (!std::filesystem::exists(resolveAssetsDir({}) / "scenes" / "1.Gameplay.json", ec)) {
+        // A build without the gameplay scene still shows that it runs: its first scene.
+        std::printf("convoy: this build has no 1.Gameplay scene; the demo runs its first scene\n");
+        std::fflush(stdout);
+        const auto scene = std::find(args.begin(), args.end(), "--scene");
+        args.erase(scene, scene + 2);
+    }
+    const auto options = parseDemo(args);
+    if (!options) {
+        return 2;
+    }
+    return runCommand(*options, processStart);
+}
+
+} // namespace app

@@ -1,0 +1,28 @@
+// Meshes, drawn instanced: one model matrix, colour and texture offset and scale an instance.
+layout(location = 0) in vec3 aPosition;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec2 aUv;
+layout(location = 3) in vec4 iModel0;
+layout(location = 4) in vec4 iModel1;
+layout(location = 5) in vec4 iModel2;
+layout(location = 6) in vec4 iModel3;
+layout(location = 7) in vec4 iColour;
+layout(location = 8) in vec4 iUvTransform;
+
+uniform mat4 uViewProjection;
+uniform vec3 uCameraPosition;
+
+out vec3 vNormal;
+out vec2 vUv;
+out vec4 vColour;
+out float vDistance;
+
+void main() {
+    mat4 model = mat4(iModel0, iModel1, iModel2, iModel3);
+    vec4 world = model * vec4(aPosition, 1.0);
+    vNormal = mat3(model) * aNormal;
+    vUv = aUv * iUvTransform.zw + iUvTransform.xy;
+    vColour = iColour;
+    vDistance = length(world.xyz - uCameraPosition);
+    gl_Position = uViewProjection * world;
+}

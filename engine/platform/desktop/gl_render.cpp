@@ -1,0 +1,786 @@
+#include "engine/platform/desktop/gl_render.h"
+
+#include "engine/physics/collider.h"
+#include "engine/render/camera.h"
+#include "engine/render/image.h"
+#include "engine/render/light.h"
+#include "engine/render/material.h"
+#include "engine/render/mesh.h"
+#include "engine/render/mesh_renderer.h"
+#include "engine/render/particle_system.h"
+#include "engine/render/sky.h"
+#include "engine/render/trail_renderer.h"
+#include "engine/scene/runtime.h"
+#include "engine/scene/scene_object.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstddef>
+#include <glm/gtc/type_ptr.hpp>
+
+namespace engine {
+
+namespace {
+
+constexpr uint64_t kMeshSweepFrames = 300;
+
+// The default sun, when a scene has no light: from above, a little to the side and ahead.
+const glm::vec3 kDefaultSunTowards = glm::normalize(glm::vec3(0.35f, 0.85f, -0.4f));
+const glm::vec3 kDefaultSunColour(0.95f, 0.92f, 0.86f);
+const glm::vec3 kDefaultAmbient(0.42f, 0.44f, 0.48f);
+
+glm::vec4 toVec(Colour c) {
+    return {c.r, c.g, c.b, c.a};
+}
+
+glm::vec3 rgb(Colour c) {
+    return {c.r, c.g, c.b};
+}
+
+bool isLit(const Material* m) {
+    return m == nullptr || (m->shader() != "unlit" && m->shader() != "flat");
+}
+
+uint64_t hashName(const std::string& name) {
+    uint64_t h = 1469598103934665603ULL;
+    for (const char c : name) {
+        h = (h ^ static_cast<unsigned char>(c)) * 1099511628211ULL;
+    }
+    return h;
+}
+
+// A small generator of the backend's own, so that drawing never draws from the game's seeded
+// generator (which would make a windowed run differ from a headless one).
+class Xorshift {
+public:
+    explicit Xorshift(uint64_t& state) : state_(state) {}
+    float next() {
+        state_ ^= state_ << 13;
+        state_ ^= state_ >> 7;
+        state_ ^= state_ << 17;
+        return static_cast<float>(state_ >> 40) / static_cast<float>(1ULL << 24);
+    }
+    glm::vec3 inSphere() {
+        for (;;) {
+            const glm::vec3 p(next() * 2 - 1, next() * 2 - 1, next() * 2 - 1);
+            if (glm::dot(p, p) <= 1.0f) {
+                return p;
+            }
+        }
+    }
+
+private:
+    uint64_t& state_;
+};
+
+void instanceAttribute(GLuint index, GLint size, size_t offset, GLsizei stride) {
+    glEnableVertexAttribArray(index);
+    glVertexAttribPointer(index, size, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<const void*>(offset));
+    glVertexAttribDivisor(index, 1);
+}
+
+} // namespace
+
+std::unique_ptr<GlRender> GlRender::create(Runtime& runtime, const std::filesystem::path& shaderDir,
+                                           std::string& error) {
+    std::unique_ptr<GlRender> render(new GlRender(runtime, shaderDir));
+    if (!render->buildPrograms(error)) {
+        return nullptr;
+    }
+    render->makeBuffers();
+    return render;
+}
+
+GlRender::GlRender(Runtime& runtime, std::filesystem::path shaderDir)
+    : runtime_(runtime), shaderDir_(std::move(shaderDir)) {}
+
+GlRender::~GlRender() {
+    for (Target& t : targets_) {
+        releaseTarget(t);
+    }
+    for (auto& [mesh, gpu] : meshes_) {
+        glDeleteVertexArrays(1, &gpu.vertexArray);
+        glDeleteBuffers(1, &gpu.vertices);
+        glDeleteBuffers(1, &gpu.indices);
+    }
+    for (auto& [name, texture] : textures_) {
+        glDeleteTextures(1, &texture);
+    }
+    const GLuint arrays[] = {emptyVertexArray_, quadVertexArray_, colourVertexArray_};
+    glDeleteVertexArrays(3, arrays);
+    const GLuint buffers[] = {instanceBuffer_, quadBuffer_, particleBuffer_, colourBuffer_};
+    glDeleteBuffers(4, buffers);
+    glDeleteTextures(1, &whiteTexture_);
+}
+
+bool GlRender::buildPrograms(std::string& error) {
+    const auto file = [this](const char* name) { return shaderDir_ / name; };
+    return meshProgram_.build(file("mesh.vert"), file("mesh.frag"), error) &&
+           skyProgram_.build(file("fullscreen.vert"), file("sky.frag"), error) &&
+           copyProgram_.build(file("fullscreen.vert"), file("copy.frag"), error) &&
+           particleProgram_.build(file("particle.vert"), file("particle.frag"), error) &&
+           colourProgram_.build(file("ui.vert"), file("ui.frag"), error);
+}
+
+void GlRender::makeBuffers() {
+    glGenVertexArrays(1, &emptyVertexArray_);
+    glGenBuffers(1, &instanceBuffer_);
+
+    // Particles: one quad, corners at +-0.5, and the instances.
+    const float corners[] = {-0.5f, -0.5f, 0.5f, -0.5f, 0.5f,  0.5f,
+                             -0.5f, -0.5f, 0.5f, 0.5f,  -0.5f, 0.5f};
+    glGenVertexArrays(1, &quadVertexArray_);
+    glBindVertexArray(quadVertexArray_);
+    glGenBuffers(1, &quadBuffer_);
+    glBindBuffer(GL_ARRAY_BUFFER, quadBuffer_);
+    glBufferData(GL_ARRAY_BUFFER, sizeof corners, corners, GL_STATIC_DRAW);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 2 * sizeof(float), nullptr);
+    glGenBuffers(1, &particleBuffer_);
+    glBindBuffer(GL_ARRAY_BUFFER, particleBuffer_);
+    constexpr auto stride = static_cast<GLsizei>(sizeof(ParticleInstance));
+    instanceAttribute(1, 4, offsetof(ParticleInstance, centreSize), stride);
+    instanceAttribute(2, 4, offsetof(ParticleInstance, colour), stride);
+
+    glGenVertexArrays(1, &colourVertexArray_);
+    glBindVertexArray(colourVertexArray_);
+    glGenBuffers(1, &colourBuffer_);
+    glBindBuffer(GL_ARRAY_BUFFER, colourBuffer_);
+    constexpr auto vstride = static_cast<GLsizei>(sizeof(ColourVertex));
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, vstride,
+                          reinterpret_cast<const void*>(offsetof(ColourVertex, position)));
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, vstride,
+                          reinterpret_cast<const void*>(offsetof(ColourVertex, uv)));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, vstride,
+                          reinterpret_cast<const void*>(offsetof(ColourVertex, colour)));
+    glBindVertexArray(0);
+
+    const uint8_t white[4] = {255, 255, 255, 255};
+    glGenTextures(1, &whiteTexture_);
+    glBindTexture(GL_TEXTURE_2D, whiteTexture_);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, white);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+}
+
+// [SECTION] Images
+
+GlRender::Target& GlRender::targetOf(const Image& image) {
+    const auto id = static_cast<size_t>(image.id());
+    if (id >= targets_.size()) {
+        targets_.resize(id + 1);
+    }
+    Target& t = targets_[id];
+    if (t.framebuffer == 0 || t.width != image.width() || t.height != image.height()) {
+        allocate(t, image.width(), image.height(), image.hasDepth());
+    }
+    return t;
+}
+
+void GlRender::allocate(Target& t, int width, int height, bool depth) {
+    releaseTarget(t);
+    t.width = width;
+    t.height = height;
+    glGenTextures(1, &t.colour);
+    glBindTexture(GL_TEXTURE_2D, t.colour);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glGenFramebuffers(1, &t.framebuffer);
+    glBindFramebuffer(GL_FRAMEBUFFER, t.framebuffer);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, t.colour, 0);
+    if (depth) {
+        glGenRenderbuffers(1, &t.depth);
+        glBindRenderbuffer(GL_RENDERBUFFER, t.depth);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, width, height);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, t.depth);
+    }
+    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT | (depth ? GL_DEPTH_BUFFER_BIT : 0));
+}
+
+void GlRender::releaseTarget(Target& t) {
+    if (t.framebuffer != 0) {
+        glDeleteFramebuffers(1, &t.framebuffer);
+        glDeleteTextures(1, &t.colour);
+        if (t.depth != 0) {
+            glDeleteRenderbuffers(1, &t.depth);
+        }
+    }
+    t = Target{};
+}
+
+void GlRender::bindTarget(const Target& t) {
+    glBindFramebuffer(GL_FRAMEBUFFER, t.framebuffer);
+    glViewport(0, 0, t.width, t.height);
+}
+
+void GlRender::beginFrame(uint64_t frame, const Image& screen) {
+    frame_ = frame;
+    screenId_ = screen.id();
+    screenSize_ = {screen.width(), screen.height()};
+    targetOf(screen);
+    building_ = RenderStats{};
+}
+
+void GlRender::endFrame() {
+    stats_ = building_;
+    if (frame_ % kMeshSweepFrames == 0) {
+        sweepMeshes();
+    }
+}
+
+void GlRender::createImage(const Image& image) {
+    targetOf(image);
+}
+
+void GlRender::releaseImage(const Image& image) {
+    const auto id = static_cast<size_t>(image.id());
+    if (id < targets_.size()) {
+        releaseTarget(targets_[id]);
+    }
+}
+
+GLuint GlRender::screenFramebuffer() const {
+    const auto id = static_cast<size_t>(screenId_);
+    return id < targets_.size() ? targets_[id].framebuffer : 0;
+}
+
+void GlRender::present(glm::ivec2 windowSize) const {
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, screenFramebuffer());
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    glBlitFramebuffer(0, 0, screenSize_.x, screenSize_.y, 0, 0, windowSize.x, windowSize.y,
+                      GL_COLOR_BUFFER_BIT, GL_LINEAR);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+}
+
+// [SECTION] Meshes and textures
+
+GlRender::GpuMesh& GlRender::upload(const Mesh& mesh) {
+    GpuMesh& gpu = meshes_[&mesh];
+    gpu.lastFrame = frame_;
+    if (gpu.vertexArray != 0 && gpu.revision == mesh.revision() &&
+        gpu.vertexCount == mesh.vertices().size()) {
+        return gpu;
+    }
+    if (gpu.vertexArray == 0) {
+        glGenVertexArrays(1, &gpu.vertexArray);
+        glGenBuffers(1, &gpu.vertices);
+        glGenBuffers(1, &gpu.indices);
+    }
+    const auto positions = mesh.vertices();
+    const auto normals = mesh.normals();
+    const auto uvs = mesh.uvs();
+    std::vector<float> interleaved;
+    interleaved.reserve(positions.size() * 8);
+    for (size_t i = 0; i < positions.size(); ++i) {
+        const glm::vec3 n = i < normals.size() ? normals[i] : glm::vec3(0, 1, 0);
+        const glm::vec2 uv = i < uvs.size() ? uvs[i] : glm::vec2(0.0f);
+        interleaved.insert(interleaved.end(), {positions[i].x, positions[i].y, positions[i].z, n.x,
+                                               n.y, n.z, uv.x, uv.y});
+    }
+    glBindVertexArray(gpu.vertexArray);
+    glBindBuffer(GL_ARRAY_BUFFER, gpu.vertices);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(interleaved.size() * sizeof(float)),
+                 interleaved.data(), GL_STATIC_DRAW);
+    constexpr GLsizei stride = 8 * sizeof(float);
+    for (GLuint a = 0; a < 3; ++a) {
+        static constexpr GLint sizes[] = {3, 3, 2};
+        static constexpr size_t offsets[] = {0, 3, 6};
+        glEnableVertexAttribArray(a);
+        glVertexAttribPointer(a, sizes[a], GL_FLOAT, GL_FALSE, stride,
+                              reinterpret_cast<const void*>(offsets[a] * sizeof(float)));
+    }
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, gpu.indices);
+    const auto triangles = mesh.triangles();
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER,
+                 static_cast<GLsizeiptr>(triangles.size() * sizeof(uint32_t)), triangles.data(),
+                 GL_STATIC_DRAW);
+    glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer_);
+    constexpr auto istride = static_cast<GLsizei>(sizeof(Instance));
+    for (GLuint column = 0; column < 4; ++column) {
+        instanceAttribute(3 + column, 4, offsetof(Instance, model) + column * sizeof(glm::vec4),
+                          istride);
+    }
+    instanceAttribute(7, 4, offsetof(Instance, colour), istride);
+    instanceAttribute(8, 4, offsetof(Instance, uvTransform), istride);
+    glBindVertexArray(0);
+    gpu.indexCount = static_cast<GLsizei>(triangles.size());
+    gpu.revision = mesh.revision();
+    gpu.vertexCount = positions.size();
+    return gpu;
+}
+
+// Meshes not drawn for a while (a renderer's own mesh that went with its object) are freed.
+void GlRender::sweepMeshes() {
+    staleMeshes_.clear();
+    for (const auto& [mesh, gpu] : meshes_) {
+        if (gpu.lastFrame + kMeshSweepFrames < frame_) {
+            staleMeshes_.push_back(mesh);
+        }
+    }
+    for (const Mesh* mesh : staleMeshes_) {
+        GpuMesh& gpu = meshes_[mesh];
+        glDeleteVertexArrays(1, &gpu.vertexArray);
+        glDeleteBuffers(1, &gpu.vertices);
+        glDeleteBuffers(1, &gpu.indices);
+        meshes_.erase(mesh);
+    }
+}
+
+// A light surface with a pattern of its own for each name, so a texture's offset shows
+// (flowing water, a scrolling road) without art files.
+GLuint GlRender::textureFor(const std::string& name) {
+    if (name.empty()) {
+        return whiteTexture_;
+    }
+    if (auto it = textures_.find(name); it != textures_.end()) {
+        return it->second;
+    }
+    constexpr int kSize = 64;
+    const uint64_t h = hashName(name);
+    const int stripe = 8 + static_cast<int>(h % 4) * 4;
+    std::vector<uint8_t> pixels(static_cast<size_t>(kSize * kSize * 4));
+    for (int y = 0; y < kSize; ++y) {
+        for (int x = 0; x < kSize; ++x) {
+            const uint64_t n = hashName(name + std::to_string(x * kSize + y));
+            const int grain = static_cast<int>(n % 24);
+            const bool band = (y / stripe) % 2 == 0;
+            const auto value = static_cast<uint8_t>((band ? 235 : 200) - grain);
+            uint8_t* p = &pixels[static_cast<size_t>((y * kSize + x) * 4)];
+            p[0] = p[1] = p[2] = value;
+            p[3] = 255;
+        }
+    }
+    GLuint texture = 0;
+    glGenTextures(1, &texture);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, kSize, kSize, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                 pixels.data());
+    glGenerateMipmap(GL_TEXTURE_2D);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
+    textures_.emplace(name, texture);
+    return texture;
+}
+
+// [SECTION] Camera draws
+
+void GlRender::drawCamera(const CameraDraw& draw) {
+    const auto started = std::chrono::steady_clock::now();
+    const double driverAtStart = building_.driverMs;
+    bindTarget(targetOf(draw.target));
+    clearFor(draw);
+    drawMeshes(draw);
+    drawParticles(draw);
+    drawTrails(draw);
+    if (drawColliders_) {
+        drawColliderOutlines(draw);
+    }
+    glBindVertexArray(0);
+    building_.submitMs +=
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started)
+            .count();
+    building_.submitMs -= building_.driverMs - driverAtStart;
+}
+
+void GlRender::clearFor(const CameraDraw& draw) {
+    const Camera& camera = draw.camera;
+    switch (camera.clear) {
+    case Camera::Clear::Colour:
+        if (sceneSky(runtime_) != nullptr) {
+            glClear(GL_DEPTH_BUFFER_BIT);
+            drawSky(draw);
+        } else {
+            const Colour c = camera.clearColour;
+            glClearColor(c.r, c.g, c.b, c.a);
+            glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        }
+        break;
+    case Camera::Clear::Depth:
+        glClear(GL_DEPTH_BUFFER_BIT);
+        break;
+    case Camera::Clear::Nothing:
+        break;
+    }
+}
+
+void GlRender::drawSky(const CameraDraw& draw) {
+    const Sky& sky = *sceneSky(runtime_);
+    const SkyColours colours = sky.colours();
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_BLEND);
+    skyProgram_.use();
+    skyProgram_.set("uInverseViewProjection", glm::inverse(draw.projection * draw.view));
+    skyProgram_.set("uZenith", rgb(colours.zenith));
+    skyProgram_.set("uHorizon", rgb(colours.horizon));
+    skyProgram_.set("uGround", rgb(colours.ground));
+    skyProgram_.set("uStars", sky.mode == SkyMode::Night ? 1.0f : 0.0f);
+    glBindVertexArray(emptyVertexArray_);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    ++building_.drawCalls;
+}
+
+void GlRender::setLighting(const CameraDraw& draw) {
+    meshProgram_.use();
+    const auto& lights = sceneLights(runtime_);
+    glm::vec3 towards = kDefaultSunTowards;
+    glm::vec3 colour = kDefaultSunColour;
+    if (!lights.empty()) {
+        const Light& light = *lights.front();
+        towards = -glm::normalize(light.transform().forward());
+        colour = rgb(light.colour) * light.intensity;
+    }
+    const Sky* sky = sceneSky(runtime_);
+    meshProgram_.set("uLightDirection", towards);
+    meshProgram_.set("uLightColour", colour);
+    meshProgram_.set("uAmbient", sky != nullptr ? rgb(sky->colours().ambient) : kDefaultAmbient);
+    meshProgram_.set("uFogColour", sky != nullptr ? rgb(sky->colours().horizon) : glm::vec3(0.0f));
+    meshProgram_.set("uFog", sky != nullptr && sky->hasFog() ? glm::vec2(sky->fogStart, sky->fogEnd)
+                                                             : glm::vec2(0.0f));
+    meshProgram_.set("uViewProjection", draw.projection * draw.view);
+    meshProgram_.set("uCameraPosition", glm::vec3(glm::inverse(draw.view)[3]));
+    meshProgram_.setInt("uTexture", 0);
+}
+
+void GlRender::drawMeshes(const CameraDraw& draw) {
+    batch_.clear();
+    for (const MeshRenderer* r : draw.renderers) {
+        const Material* m = r->drawnMaterial();
+        batch_.push_back({r->drawnMesh(), textureFor(m != nullptr ? m->texture() : std::string()),
+                          isLit(m), m != nullptr && m->colour().a < 1.0f, r});
+    }
+    if (batch_.empty()) {
+        return;
+    }
+    // Opaque first; then runs of one mesh, texture and lighting, each one instanced draw.
+    std::sort(batch_.begin(), batch_.end(), [](const BatchItem& a, const BatchItem& b) {
+        return std::tie(a.transparent, a.mesh, a.texture, a.lit) <
+               std::tie(b.transparent, b.mesh, b.texture, b.lit);
+    });
+    setLighting(draw);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
+    glDisable(GL_CULL_FACE);
+    size_t start = 0;
+    for (size_t i = 1; i <= batch_.size(); ++i) {
+        const BatchItem& a = batch_[start];
+        if (i < batch_.size()) {
+            const BatchItem& b = batch_[i];
+            if (b.mesh == a.mesh && b.texture == a.texture && b.lit == a.lit &&
+                b.transparent == a.transparent) {
+                continue;
+            }
+        }
+        flushBatch(a, i - start);
+        start = i;
+    }
+    glDisable(GL_BLEND);
+    glDepthMask(GL_TRUE);
+}
+
+void GlRender::flushBatch(const BatchItem& first, size_t count) {
+    const BatchItem* items = &first;
+    instances_.clear();
+    for (size_t i = 0; i < count; ++i) {
+        const Material* m = items[i].renderer->drawnMaterial();
+        const Colour c = m != nullptr ? m->colour() : Colour{};
+        const glm::vec2 offset = m != nullptr ? m->textureOffset() : glm::vec2(0.0f);
+        const glm::vec2 scale = m != nullptr ? m->textureScale() : glm::vec2(1.0f);
+        instances_.push_back(
+            {items[i].renderer->transform().localToWorld(), toVec(c), glm::vec4(offset, scale)});
+    }
+    if (first.transparent) {
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        glDepthMask(GL_FALSE);
+    }
+    GpuMesh& gpu = upload(*first.mesh);
+    const auto driverStart = std::chrono::steady_clock::now();
+    glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer_);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instances_.size() * sizeof(Instance)),
+                 instances_.data(), GL_STREAM_DRAW);
+    meshProgram_.set("uLit", first.lit ? 1.0f : 0.0f);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, first.texture);
+    glBindVertexArray(gpu.vertexArray);
+    glDrawElementsInstanced(GL_TRIANGLES, gpu.indexCount, GL_UNSIGNED_INT, nullptr,
+                            static_cast<GLsizei>(count));
+    building_.driverMs +=
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - driverStart)
+            .count();
+    ++building_.drawCalls;
+    building_.instances += static_cast<int>(count);
+}
+
+// [SECTION] Particles
+
+void GlRender::drawParticles(const CameraDraw& draw) {
+    particleInstances_.clear();
+    const double now = runtime_.clock().time();
+    for (const ParticleSystem* system : draw.particles) {
+        ParticleState& state = particles_[system];
+        if (state.lastFrame != frame_) {
+            stepParticles(*system, state);
+            state.lastFrame = frame_;
+        }
+        glm::vec4 colour = toVec(system->startColour);
+        if (system->material) {
+            colour *= toVec(system->material->colour());
+        }
+        const float lifetime = std::max(system->startLifetime, 1e-3f);
+        for (const Particle& p : state.alive) {
+            const auto age = static_cast<float>(now - p.born);
+            const float life = std::clamp(age / lifetime, 0.0f, 1.0f);
+            const glm::vec3 centre =
+                p.origin + p.velocity * age * (1.0f - 0.35f * life) + glm::vec3(0, 0.6f * age, 0);
+            particleInstances_.push_back(
+                {glm::vec4(centre, system->startSize * (0.6f + 0.8f * life)),
+                 glm::vec4(glm::vec3(colour), colour.w * (1.0f - life))});
+        }
+    }
+    // Systems not drawn lately are gone, or out of every view for long enough to start afresh.
+    if (frame_ % kMeshSweepFrames == 0) {
+        staleParticles_.clear();
+        for (const auto& [system, state] : particles_) {
+            if (state.lastFrame + kMeshSweepFrames < frame_) {
+                staleParticles_.push_back(system);
+            }
+        }
+        for (const ParticleSystem* system : staleParticles_) {
+            particles_.erase(system);
+        }
+    }
+    if (particleInstances_.empty()) {
+        return;
+    }
+    const glm::mat4 cameraToWorld = glm::inverse(draw.view);
+    particleProgram_.use();
+    particleProgram_.set("uViewProjection", draw.projection * draw.view);
+    particleProgram_.set("uCameraRight", glm::vec3(cameraToWorld[0]));
+    particleProgram_.set("uCameraUp", glm::vec3(cameraToWorld[1]));
+    glEnable(GL_DEPTH_TEST);
+    glDepthMask(GL_FALSE);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE);
+    glBindVertexArray(quadVertexArray_);
+    glBindBuffer(GL_ARRAY_BUFFER, particleBuffer_);
+    glBufferData(GL_ARRAY_BUFFER,
+                 static_cast<GLsizeiptr>(particleInstances_.size() * sizeof(ParticleInstance)),
+                 particleInstances_.data(), GL_STREAM_DRAW);
+    glDrawArraysInstanced(GL_TRIANGLES, 0, 6, static_cast<GLsizei>(particleInstances_.size()));
+    ++building_.drawCalls;
+    building_.particles += static_cast<int>(particleInstances_.size());
+    glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
+}
+
+// The system keeps how many particles live; where they are is the backend's: the newest are
+// born at the system's place, flying out round its forward axis, the oldest go first.
+void GlRender::stepParticles(const ParticleSystem& system, ParticleState& state) {
+    const auto count = static_cast<size_t>(std::max(system.particleCount(), 0));
+    if (state.alive.size() > count) {
+        state.alive.erase(state.alive.begin(),
+                          state.alive.begin() +
+                              static_cast<std::ptrdiff_t>(state.alive.size() - count));
+    }
+    const glm::vec3 origin = system.transform().position();
+    const glm::vec3 forward = system.transform().forward();
+    const double now = runtime_.clock().time();
+    Xorshift random(randomState_);
+    while (state.alive.size() < count) {
+        glm::vec3 direction = random.inSphere() + forward * 0.6f;
+        direction = glm::length(direction) > 1e-4f ? glm::normalize(direction) : forward;
+        state.alive.push_back({origin, direction * system.startSpeed, now});
+    }
+}
+
+// [SECTION] Trails
+
+void GlRender::drawTrails(const CameraDraw& draw) {
+    colourVertices_.clear();
+    const glm::vec3 eye(glm::inverse(draw.view)[3]);
+    const double now = runtime_.clock().time();
+    for (const TrailRenderer* trail : draw.trails) {
+        const auto points = trail->points();
+        glm::vec4 colour = toVec(trail->colour);
+        if (trail->material) {
+            colour *= toVec(trail->material->colour());
+        }
+        const float lifetime = std::max(trail->time, 1e-3f);
+        for (size_t i = 1; i < points.size(); ++i) {
+            const glm::vec3 a = points[i - 1].position;
+            const glm::vec3 b = points[i].position;
+            glm::vec3 side = glm::cross(b - a, eye - b);
+            if (glm::length(side) < 1e-6f) {
+                continue;
+            }
+            side = glm::normalize(side) * (trail->width * 0.5f);
+            const auto fade = [&](const TrailRenderer::Point& p) {
+                const auto age = static_cast<float>(now - p.time);
+                return glm::vec4(glm::vec3(colour),
+                                 colour.w * std::clamp(1.0f - age / lifetime, 0.0f, 1.0f));
+            };
+            const glm::vec4 ca = fade(points[i - 1]);
+            const glm::vec4 cb = fade(points[i]);
+            const glm::vec2 uv(0.0f);
+            colourVertices_.insert(colourVertices_.end(), {{a - side, uv, ca},
+                                                           {a + side, uv, ca},
+                                                           {b + side, uv, cb},
+                                                           {a - side, uv, ca},
+                                                           {b + side, uv, cb},
+                                                           {b - side, uv, cb}});
+        }
+    }
+    if (colourVertices_.empty()) {
+        return;
+    }
+    colourProgram_.use();
+    colourProgram_.set("uMatrix", draw.projection * draw.view);
+    colourProgram_.setInt("uTexture", 0);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, whiteTexture_);
+    glEnable(GL_DEPTH_TEST);
+    glDepthMask(GL_FALSE);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glBindVertexArray(colourVertexArray_);
+    glBindBuffer(GL_ARRAY_BUFFER, colourBuffer_);
+    glBufferData(GL_ARRAY_BUFFER,
+                 static_cast<GLsizeiptr>(colourVertices_.size() * sizeof(ColourVertex)),
+                 colourVertices_.data(), GL_STREAM_DRAW);
+    glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(colourVertices_.size()));
+    ++building_.drawCalls;
+    glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
+}
+
+// [SECTION] Collider outlines
+
+// Boxes as they are, spheres and capsules by their bounds; planes are left out.
+void GlRender::drawColliderOutlines(const CameraDraw& draw) {
+    colourVertices_.clear();
+    for (const Collider* c : runtime_.findAll<Collider>()) {
+        const Shape shape = c->worldShape();
+        if (std::holds_alternative<Plane>(shape)) {
+            continue;
+        }
+        glm::vec3 centre;
+        glm::vec3 half;
+        glm::mat3 axes(1.0f);
+        if (const auto* box = std::get_if<Box>(&shape)) {
+            centre = box->centre;
+            half = box->halfExtents;
+            axes = glm::mat3_cast(box->rotation);
+        } else {
+            const Aabb b = bounds(shape);
+            centre = (b.min + b.max) * 0.5f;
+            half = (b.max - b.min) * 0.5f;
+        }
+        const glm::vec4 colour =
+            c->isTrigger ? glm::vec4(1, 0.9f, 0.1f, 1) : glm::vec4(0.2f, 1, 0.3f, 1);
+        const auto corner = [&](int i) {
+            const glm::vec3 sign((i & 1) != 0 ? 1.0f : -1.0f, (i & 2) != 0 ? 1.0f : -1.0f,
+                                 (i & 4) != 0 ? 1.0f : -1.0f);
+            return centre + axes * (sign * half);
+        };
+        // The twelve edges join corners that differ in one bit.
+        for (int i = 0; i < 8; ++i) {
+            for (const int bit : {1, 2, 4}) {
+                if ((i & bit) == 0) {
+                    colourVertices_.push_back({corner(i), glm::vec2(0.0f), colour});
+                    colourVertices_.push_back({corner(i | bit), glm::vec2(0.0f), colour});
+                }
+            }
+        }
+    }
+    if (colourVertices_.empty()) {
+        return;
+    }
+    colourProgram_.use();
+    colourProgram_.set("uMatrix", draw.projection * draw.view);
+    colourProgram_.setInt("uTexture", 0);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, whiteTexture_);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_BLEND);
+    glBindVertexArray(colourVertexArray_);
+    glBindBuffer(GL_ARRAY_BUFFER, colourBuffer_);
+    glBufferData(GL_ARRAY_BUFFER,
+                 static_cast<GLsizeiptr>(colourVertices_.size() * sizeof(ColourVertex)),
+                 colourVertices_.data(), GL_STREAM_DRAW);
+    glDrawArrays(GL_LINES, 0, static_cast<GLsizei>(colourVertices_.size()));
+    ++building_.drawCalls;
+}
+
+// [SECTION] Blits
+
+GlProgram* GlRender::blitProgram(const Material& material, int pass) {
+    auto key = std::make_pair(material.shader(), pass);
+    if (auto it = blitPrograms_.find(key); it != blitPrograms_.end()) {
+        return it->second->valid() ? it->second.get() : nullptr;
+    }
+    auto program = std::make_unique<GlProgram>();
+    const auto perPass =
+        shaderDir_ / (material.shader() + ".pass" + std::to_string(pass) + ".frag");
+    const auto single = shaderDir_ / (material.shader() + ".frag");
+    std::error_code ec;
+    const auto file = std::filesystem::exists(perPass, ec) ? perPass : single;
+    std::string error;
+    if (!std::filesystem::exists(file, ec)) {
+        error = "material '" + material.name() + "': shader '" + material.shader() +
+                "' has no file " + perPass.filename().string() + " in " + shaderDir_.string() +
+                "; its pass " + std::to_string(pass) + " draws a plain copy";
+    } else {
+        program->build(shaderDir_ / "fullscreen.vert", file, error);
+    }
+    if (!program->valid() && reported_.insert(material.shader()).second) {
+        runtime_.log().error(error);
+    }
+    GlProgram* found = program->valid() ? program.get() : nullptr;
+    blitPrograms_.emplace(std::move(key), std::move(program));
+    return found;
+}
+
+void GlRender::blit(const Image& source, const Image& destination, const Material* material,
+                    int pass) {
+    GlProgram* program = material != nullptr ? blitProgram(*material, pass) : nullptr;
+    if (program == nullptr) {
+        program = &copyProgram_;
+    }
+    const Target& from = targetOf(source);
+    bindTarget(targetOf(destination));
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_BLEND);
+    program->use();
+    program->setInt("uSource", 0);
+    program->set("uTexel", glm::vec2(1.0f / static_cast<float>(from.width),
+                                     1.0f / static_cast<float>(from.height)));
+    if (material != nullptr) {
+        program->set("uColour", toVec(material->colour()));
+        for (const NamedFloat& f : material->values().floats) {
+            program->set(f.name, f.value);
+        }
+        for (const NamedVector& v : material->values().vectors) {
+            program->set(v.name, v.value);
+        }
+    }
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, from.colour);
+    glBindVertexArray(emptyVertexArray_);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    glBindVertexArray(0);
+    ++building_.drawCalls;
+}
+
+} // namespace engine

@@ -1,0 +1,198 @@
+#pragma once
+// The OpenGL rendering backend. Every image, the screen included, is a framebuffer of its own
+// (colour texture, and a depth buffer when the image has one); the platform shows the screen's
+// at the end of a frame and reads it for screenshots.
+//
+// A camera's draw: its clear (the scene's sky when it clears to colour and the scene has one),
+// then the mesh renderers batched by mesh, lighting and texture and drawn instanced (each
+// instance carries its matrix, colour and texture offset and scale), then particles as
+// camera-facing spots and trails as camera-facing ribbons. Lit materials (every shader but
+// "unlit") take the first enabled light (or a default sun) and the sky's ambient light; fog
+// comes from the sky. Textures are made in code from their names, since no art ships. Objects
+// without a mesh renderer, trigger volumes among them, are not drawn, unless F4 outlines the
+// colliders.
+//
+// Blits through a material draw the source with assets/shaders/SHADER.passN.frag (or
+// SHADER.frag), whose uniforms named like the material's float and vector properties take their
+// values; a shader without a file draws a plain copy, reported once.
+//
+// [SECTION]s in the source: images, meshes, textures, camera draws, particles, trails, blits.
+
+#include "engine/platform/desktop/gl.h"
+#include "engine/platform/desktop/gl_program.h"
+#include "engine/render/render_backend.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace engine {
+
+class Log;
+class Mesh;
+class Runtime;
+
+// Counts of the frame last drawn, for the overlay and the benchmark.
+struct RenderStats {
+    int drawCalls = 0;
+    int instances = 0;
+    int particles = 0;
+    // Wall time of the cameras' draws, in milliseconds: submitMs in this backend's own work
+    // (batching, instance data, state), driverMs inside the GL calls that take the data and
+    // draw (with a software renderer that includes its vertex work).
+    double submitMs = 0.0;
+    double driverMs = 0.0;
+};
+
+class GlRender final : public RenderBackend {
+public:
+    // Shaders come from `shaderDir`; null when a shader the backend needs does not build, with
+    // `error` saying which and why.
+    static std::unique_ptr<GlRender>
+    create(Runtime& runtime, const std::filesystem::path& shaderDir, std::string& error);
+    ~GlRender() override;
+
+    void beginFrame(uint64_t frame, const Image& screen) override;
+    void endFrame() override;
+    void createImage(const Image& image) override;
+    void releaseImage(const Image& image) override;
+    void drawCamera(const CameraDraw& draw) override;
+    void blit(const Image& source, const Image& destination, const Material* material,
+              int pass) override;
+
+    // The screen's framebuffer and size, as drawn this frame (0 before the first frame).
+    GLuint screenFramebuffer() const;
+    glm::ivec2 screenSize() const { return screenSize_; }
+    const RenderStats& stats() const { return stats_; }
+    // Outlines every collider over the scene (solid ones green, trigger volumes yellow); a
+    // debugging aid of the F4 key.
+    void setDrawColliders(bool draw) { drawColliders_ = draw; }
+    // Draw the screen into the window's framebuffer (0) at `windowSize`.
+    void present(glm::ivec2 windowSize) const;
+
+private:
+    struct Target {
+        GLuint framebuffer = 0;
+        GLuint colour = 0;
+        GLuint depth = 0;
+        int width = 0;
+        int height = 0;
+    };
+    struct GpuMesh {
+        GLuint vertexArray = 0;
+        GLuint vertices = 0;
+        GLuint indices = 0;
+        GLsizei indexCount = 0;
+        uint64_t revision = 0;
+        size_t vertexCount = 0;
+        uint64_t lastFrame = 0;
+    };
+    struct Instance {
+        glm::mat4 model;
+        glm::vec4 colour;
+        glm::vec4 uvTransform;
+    };
+    struct BatchItem {
+        const Mesh* mesh;
+        GLuint texture;
+        bool lit;
+        bool transparent;
+        const MeshRenderer* renderer;
+    };
+    struct Particle {
+        glm::vec3 origin;
+        glm::vec3 velocity;
+        double born;
+    };
+    struct ParticleState {
+        std::vector<Particle> alive;
+        uint64_t lastFrame = 0;
+    };
+    struct ParticleInstance {
+        glm::vec4 centreSize;
+        glm::vec4 colour;
+    };
+    struct ColourVertex {
+        glm::vec3 position;
+        glm::vec2 uv;
+        glm::vec4 colour;
+    };
+
+    GlRender(Runtime& runtime, std::filesystem::path shaderDir);
+    bool buildPrograms(std::string& error);
+    void makeBuffers();
+
+    // [SECTION] Images
+    Target& targetOf(const Image& image);
+    void allocate(Target& target, int width, int height, bool depth);
+    static void releaseTarget(Target& target);
+    void bindTarget(const Target& target);
+
+    // [SECTION] Meshes and textures
+    GpuMesh& upload(const Mesh& mesh);
+    void sweepMeshes();
+    GLuint textureFor(const std::string& name);
+
+    // [SECTION] Camera draws
+    void clearFor(const CameraDraw& draw);
+    void drawSky(const CameraDraw& draw);
+    void setLighting(const CameraDraw& draw);
+    void drawMeshes(const CameraDraw& draw);
+    void flushBatch(const BatchItem& first, size_t count);
+    void drawParticles(const CameraDraw& draw);
+    void stepParticles(const ParticleSystem& system, ParticleState& state);
+    void drawTrails(const CameraDraw& draw);
+    void drawColliderOutlines(const CameraDraw& draw);
+
+    // [SECTION] Blits
+    GlProgram* blitProgram(const Material& material, int pass);
+
+    Runtime& runtime_;
+    std::filesystem::path shaderDir_;
+    uint64_t frame_ = 0;
+    glm::ivec2 screenSize_{0};
+    int screenId_ = 0;
+    std::vector<Target> targets_;
+
+    GlProgram meshProgram_;
+    GlProgram skyProgram_;
+    GlProgram copyProgram_;
+    GlProgram particleProgram_;
+    GlProgram colourProgram_;
+    // By shader name and pass; an empty program where the shader has no file.
+    std::map<std::pair<std::string, int>, std::unique_ptr<GlProgram>> blitPrograms_;
+    std::set<std::string> reported_;
+
+    GLuint emptyVertexArray_ = 0;
+    GLuint instanceBuffer_ = 0;
+    GLuint quadVertexArray_ = 0;
+    GLuint quadBuffer_ = 0;
+    GLuint particleBuffer_ = 0;
+    GLuint colourVertexArray_ = 0;
+    GLuint colourBuffer_ = 0;
+    GLuint whiteTexture_ = 0;
+
+    std::unordered_map<const Mesh*, GpuMesh> meshes_;
+    std::unordered_map<std::string, GLuint> textures_;
+    std::unordered_map<const ParticleSystem*, ParticleState> particles_;
+
+    // Reused every frame.
+    std::vector<BatchItem> batch_;
+    std::vector<Instance> instances_;
+    std::vector<ParticleInstance> particleInstances_;
+    std::vector<ColourVertex> colourVertices_;
+    std::vector<const Mesh*> staleMeshes_;
+    std::vector<const ParticleSystem*> staleParticles_;
+    RenderStats stats_;
+    RenderStats building_;
+    bool drawColliders_ = false;
+    // Of the particles' directions.
+    uint64_t randomState_ = 0x9e3779b97f4a7c15ULL;
+};
+
+} // namespace engine

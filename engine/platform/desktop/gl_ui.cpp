@@ -1,0 +1,488 @@
+#include "engine/platform/desktop/gl_ui.h"
+
+#include "engine/platform/desktop/frame_pacer.h"
+#include "engine/platform/desktop/gl_render.h"
+#include "engine/render/camera.h"
+#include "engine/render/render_model.h"
+#include "engine/scene/runtime.h"
+#include "engine/scene/scene_object.h"
+#include "engine/sdk/local_ad_network.h"
+#include "engine/ui/button.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/slider.h"
+#include "engine/ui/ui_image.h"
+#include "engine/ui/ui_rect.h"
+
+#include <cmath>
+#include <cstddef>
+#include <cstdio>
+#include <glm/gtc/matrix_transform.hpp>
+
+namespace engine {
+
+namespace {
+
+Colour scaled(Colour c, float rgb, float alpha) {
+    return {c.r * rgb, c.g * rgb, c.b * rgb, c.a * alpha};
+}
+
+// Where a ray from the centre at `degrees` clockwise from straight up leaves the rectangle.
+glm::vec2 edgePoint(const ScreenRect& r, float degrees) {
+    const float radians = glm::radians(degrees);
+    const glm::vec2 direction(std::sin(radians), std::cos(radians));
+    const glm::vec2 half = r.size() * 0.5f;
+    const float tx = std::abs(direction.x) > 1e-6f ? half.x / std::abs(direction.x) : 1e30f;
+    const float ty = std::abs(direction.y) > 1e-6f ? half.y / std::abs(direction.y) : 1e30f;
+    return r.centre() + direction * std::min(tx, ty);
+}
+
+} // namespace
+
+std::unique_ptr<GlUi> GlUi::create(Runtime& runtime, GlRender& render,
+                                   const std::filesystem::path& shaderDir, std::string& error) {
+    std::unique_ptr<GlUi> ui(new GlUi(runtime, render));
+    if (!ui->program_.build(shaderDir / "ui.vert", shaderDir / "ui.frag", error)) {
+        return nullptr;
+    }
+    return ui;
+}
+
+GlUi::GlUi(Runtime& runtime, GlRender& render)
+    : runtime_(runtime), render_(render), font_(std::make_unique<FontAtlas>(runtime.log())) {
+    glGenVertexArrays(1, &vertexArray_);
+    glBindVertexArray(vertexArray_);
+    glGenBuffers(1, &buffer_);
+    glBindBuffer(GL_ARRAY_BUFFER, buffer_);
+    constexpr auto stride = static_cast<GLsizei>(sizeof(Vertex));
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<const void*>(offsetof(Vertex, position)));
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<const void*>(offsetof(Vertex, uv)));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<const void*>(offsetof(Vertex, colour)));
+    glBindVertexArray(0);
+}
+
+void GlUi::render(UiModel& ui) {
+    vertices_.clear();
+    drawWorldCanvases();
+    offset_ = glm::vec2(0.0f);
+    scale_ = 1.0f;
+    for (const Canvas* canvas : ui.screenCanvases()) {
+        drawTree(canvas->object());
+    }
+    drawAds();
+    if (overlay_ != nullptr) {
+        drawOverlay();
+    }
+    flush();
+}
+
+// [SECTION] Canvases
+
+ScreenRect GlUi::place(const ScreenRect& r) const {
+    return {offset_.x + r.x * scale_, offset_.y + r.y * scale_, r.width * scale_,
+            r.height * scale_};
+}
+
+void GlUi::collectWorldCanvases(SceneObject& object) {
+    if (!object.activeInHierarchy()) {
+        return;
+    }
+    if (auto* canvas = object.get<Canvas>();
+        canvas != nullptr && canvas->enabled() && canvas->mode == CanvasMode::World) {
+        worldCanvases_.push_back(canvas);
+        return;
+    }
+    for (SceneObject* child : object.children()) {
+        collectWorldCanvases(*child);
+    }
+}
+
+// Each world canvas faces the camera at its object's place: its units become pixels at the scale
+// that one world unit has there on the screen.
+void GlUi::drawWorldCanvases() {
+    worldCanvases_.clear();
+    for (SceneObject* root : runtime_.activeScene().roots()) {
+        collectWorldCanvases(*root);
+    }
+    for (SceneObject* root : runtime_.persistentScene().roots()) {
+        collectWorldCanvases(*root);
+    }
+    for (const Canvas* canvas : worldCanvases_) {
+        if (const auto placed = worldPlacement(*canvas)) {
+            offset_ = placed->offset;
+            scale_ = placed->scale;
+            drawTree(canvas->object());
+        }
+    }
+}
+
+std::optional<GlUi::Placement> GlUi::worldPlacement(const Canvas& canvas) const {
+    const Camera* camera =
+        canvas.camera ? canvas.camera->get<Camera>() : runtime_.model<RenderModel>().mainCamera();
+    if (camera == nullptr || !camera->isActiveAndEnabled()) {
+        return std::nullopt;
+    }
+    const float aspect = static_cast<float>(size_.x) / static_cast<float>(std::max(size_.y, 1));
+    const glm::mat4 projection = camera->projectionMatrix(aspect);
+    const glm::mat4& toWorld = canvas.transform().localToWorld();
+    const glm::vec4 clip = projection * camera->viewMatrix() * toWorld[3];
+    if (clip.w <= camera->nearClip) {
+        return std::nullopt;
+    }
+    const glm::vec2 ndc = glm::vec2(clip) / clip.w;
+    const float unitsScale = glm::length(glm::vec3(toWorld[0]));
+    return Placement{{(ndc.x + 1.0f) * 0.5f * static_cast<float>(size_.x),
+                      (ndc.y + 1.0f) * 0.5f * static_cast<float>(size_.y)},
+                     unitsScale * projection[1][1] * 0.5f * static_cast<float>(size_.y) / clip.w};
+}
+
+std::optional<ScreenRect> GlUi::onScreen(const SceneObject& element, const ScreenRect& r) const {
+    const Canvas* canvas = rootCanvasOf(element);
+    if (canvas == nullptr || canvas->mode == CanvasMode::Screen) {
+        return r;
+    }
+    const auto placed = worldPlacement(*canvas);
+    if (!placed) {
+        return std::nullopt;
+    }
+    return ScreenRect{placed->offset.x + r.x * placed->scale,
+                      placed->offset.y + r.y * placed->scale, r.width * placed->scale,
+                      r.height * placed->scale};
+}
+
+void GlUi::drawTree(const SceneObject& object) {
+    if (!object.activeInHierarchy()) {
+        return;
+    }
+    for (const auto& c : object.components()) {
+        if (!c->enabled()) {
+            continue;
+        }
+        if (const auto* image = dynamic_cast<const UiImage*>(c.get())) {
+            drawImage(*image);
+        } else if (const auto* slider = dynamic_cast<const Slider*>(c.get())) {
+            drawSlider(*slider);
+        } else if (const auto* label = dynamic_cast<const Text*>(c.get())) {
+            text(label->text, place(uiAreaOf(object)),
+                 static_cast<int>(std::lround(static_cast<float>(label->fontSize) * scale_)),
+                 label->colour, label->alignment);
+        }
+    }
+    for (const SceneObject* child : object.children()) {
+        drawTree(*child);
+    }
+}
+
+void GlUi::drawImage(const UiImage& image) {
+    Colour c = image.colour;
+    if (const auto* button = image.object().get<Button>(); button != nullptr && button->enabled()) {
+        if (!button->interactable) {
+            c = scaled(c, 1.0f, 0.5f);
+        } else if (button->pressed()) {
+            c = scaled(c, 0.7f, 1.0f);
+        }
+    }
+    if (image.fillMethod == FillMethod::Radial) {
+        drawRadial(image, place(image.area()), c);
+    } else {
+        rect(place(image.filledArea()), c);
+    }
+}
+
+void GlUi::drawRadial(const UiImage& image, const ScreenRect& r, Colour c) {
+    const float sweep = 360.0f * image.fillAmount();
+    if (sweep <= 0.0f) {
+        return;
+    }
+    const float sign = image.fillClockwise ? 1.0f : -1.0f;
+    const int steps = std::max(1, static_cast<int>(std::ceil(sweep / 6.0f)));
+    glm::vec2 previous = edgePoint(r, image.fillStartAngle);
+    for (int i = 1; i <= steps; ++i) {
+        const float angle =
+            image.fillStartAngle + sign * sweep * static_cast<float>(i) / static_cast<float>(steps);
+        const glm::vec2 next = edgePoint(r, angle);
+        triangle(r.centre(), previous, next, c);
+        previous = next;
+    }
+}
+
+void GlUi::drawSlider(const Slider& slider) {
+    const ScreenRect r = place(slider.area());
+    const float trackHeight = std::max(4.0f, r.height * 0.3f);
+    const ScreenRect track{r.x, r.centre().y - trackHeight * 0.5f, r.width, trackHeight};
+    const float alpha = slider.interactable ? 1.0f : 0.5f;
+    rect(track, {0.15f, 0.15f, 0.18f, 0.85f * alpha});
+    const float filled = r.width * slider.normalizedValue();
+    rect({track.x, track.y, filled, track.height}, {0.95f, 0.75f, 0.2f, alpha});
+    const float knob = r.height;
+    rect({r.x + filled - knob * 0.5f, r.y, knob, knob}, {0.95f, 0.95f, 0.95f, alpha});
+}
+
+// [SECTION] Shapes and text
+
+void GlUi::rect(const ScreenRect& r, Colour c) {
+    if (r.width <= 0.0f || r.height <= 0.0f || c.a <= 0.0f) {
+        return;
+    }
+    const glm::vec2 uv = font_->solidUv();
+    glyphQuad(r.min(), r.max(), uv, uv, c);
+}
+
+void GlUi::triangle(glm::vec2 a, glm::vec2 b, glm::vec2 c, Colour colour) {
+    const glm::vec2 uv = font_->solidUv();
+    const glm::vec4 col(colour.r, colour.g, colour.b, colour.a);
+    vertices_.push_back({glm::vec3(a, 0.0f), uv, col});
+    vertices_.push_back({glm::vec3(b, 0.0f), uv, col});
+    vertices_.push_back({glm::vec3(c, 0.0f), uv, col});
+}
+
+// `uvMin` is the texture's top-left, which sits at the quad's top (max y).
+void GlUi::glyphQuad(glm::vec2 min, glm::vec2 max, glm::vec2 uvMin, glm::vec2 uvMax, Colour c) {
+    const glm::vec4 col(c.r, c.g, c.b, c.a);
+    const Vertex bl{{min.x, min.y, 0}, {uvMin.x, uvMax.y}, col};
+    const Vertex br{{max.x, min.y, 0}, {uvMax.x, uvMax.y}, col};
+    const Vertex tr{{max.x, max.y, 0}, {uvMax.x, uvMin.y}, col};
+    const Vertex tl{{min.x, max.y, 0}, {uvMin.x, uvMin.y}, col};
+    vertices_.insert(vertices_.end(), {bl, br, tr, bl, tr, tl});
+}
+
+float GlUi::lineWidth(std::string_view line, int size) {
+    float width = 0.0f;
+    for (size_t i = 0; i < line.size();) {
+        if (const Glyph* g = font_->glyph(nextCodepoint(line, i), size)) {
+            width += g->advance;
+        }
+    }
+    return width;
+}
+
+// Lines break at newlines and, where a line is wider than the rectangle, at the last space that
+// fits; a word wider than the rectangle stands on a line of its own.
+void GlUi::text(std::string_view content, const ScreenRect& r, int size, Colour c,
+                TextAlignment alignment) {
+    if (!font_->hasFont() || content.empty() || size <= 0 || c.a <= 0.0f) {
+        return;
+    }
+    lines_.clear();
+    size_t start = 0;
+    while (start <= content.size()) {
+        size_t end = content.find('\n', start);
+        if (end == std::string_view::npos) {
+            end = content.size();
+        }
+        std::string_view rest = content.substr(start, end - start);
+        while (!rest.empty() && lineWidth(rest, size) > r.width) {
+            size_t cut = rest.rfind(' ');
+            while (cut != std::string_view::npos && cut > 0 &&
+                   lineWidth(rest.substr(0, cut), size) > r.width) {
+                cut = rest.rfind(' ', cut - 1);
+            }
+            if (cut == std::string_view::npos || cut == 0) {
+                break;
+            }
+            lines_.push_back(rest.substr(0, cut));
+            rest = rest.substr(cut + 1);
+        }
+        lines_.push_back(rest);
+        start = end + 1;
+    }
+    const auto index = static_cast<int>(alignment);
+    const int column = index % 3;
+    const int row = index / 3;
+    const float lineHeight = font_->lineHeight(size);
+    const float block = lineHeight * static_cast<float>(lines_.size());
+    const float top = row == 0   ? r.y + r.height
+                      : row == 1 ? r.centre().y + block * 0.5f
+                                 : r.y + block;
+    const float ascent = font_->ascent(size);
+    for (size_t l = 0; l < lines_.size(); ++l) {
+        const std::string_view line = lines_[l];
+        const float width = lineWidth(line, size);
+        float x = column == 0   ? r.x
+                  : column == 1 ? r.centre().x - width * 0.5f
+                                : r.x + r.width - width;
+        const float baseline =
+            top - static_cast<float>(l) * lineHeight - (lineHeight - size) * 0.5f - ascent;
+        x = std::round(x);
+        for (size_t i = 0; i < line.size();) {
+            const Glyph* g = font_->glyph(nextCodepoint(line, i), size);
+            if (g == nullptr) {
+                continue;
+            }
+            const glm::vec2 min(x + g->bearing.x, std::round(baseline) + g->bearing.y - g->size.y);
+            glyphQuad(min, min + g->size, g->uvMin, g->uvMax, c);
+            x += g->advance;
+        }
+    }
+}
+
+// [SECTION] Ads of the local ad network
+
+namespace {
+
+const char* fullScreenTitle(AdFormat format) {
+    switch (format) {
+    case AdFormat::Rewarded:
+        return "Rewarded video";
+    case AdFormat::AppOpen:
+        return "App-open ad";
+    default:
+        return "Interstitial ad";
+    }
+}
+
+} // namespace
+
+// Ads are sized in points of a 360-wide phone screen held upright, so a banner is 320 x 50 of
+// them at any window size.
+ScreenRect GlUi::adRect(const AdUnitState& unit) const {
+    const float points = std::max(1.0f, static_cast<float>(std::min(size_.x, size_.y)) / 360.0f);
+    const glm::vec2 size = unit.format == AdFormat::Banner ? glm::vec2(320, 50) * points
+                                                           : glm::vec2(300, 250) * points;
+    const ScreenRect area = safeArea_.width > 0.0f ? safeArea_
+                                                   : ScreenRect{0, 0, static_cast<float>(size_.x),
+                                                                static_cast<float>(size_.y)};
+    const auto index = static_cast<int>(unit.position);
+    // TopLeft, TopCenter, TopRight, Centered, CenterLeft, CenterRight, BottomLeft, ...
+    static constexpr float kColumn[] = {0, 0.5f, 1, 0.5f, 0, 1, 0, 0.5f, 1};
+    static constexpr float kRow[] = {1, 1, 1, 0.5f, 0.5f, 0.5f, 0, 0, 0};
+    return {area.x + (area.width - size.x) * kColumn[index],
+            area.y + (area.height - size.y) * kRow[index], size.x, size.y};
+}
+
+ScreenRect GlUi::closeRect() const {
+    const float side = std::max(48.0f, static_cast<float>(std::min(size_.x, size_.y)) * 0.08f);
+    return {static_cast<float>(size_.x) - side - 16.0f, static_cast<float>(size_.y) - side - 16.0f,
+            side, side};
+}
+
+void GlUi::drawAds() {
+    auto* network = dynamic_cast<LocalAdNetwork*>(runtime_.findModel<AdNetwork>());
+    if (network == nullptr) {
+        return;
+    }
+    for (const AdUnitState& unit : network->units()) {
+        if (isFullScreen(unit.format) || !unit.created || !unit.visible || !unit.hasAd) {
+            continue;
+        }
+        const ScreenRect r = adRect(unit);
+        rect(r, unit.color.a > 0.0f ? unit.color : Colour{0.1f, 0.1f, 0.1f, 1.0f});
+        rect({r.x + 2, r.y + 2, r.width - 4, r.height - 4}, {0.95f, 0.95f, 0.92f, 1.0f});
+        scratch_.assign("Ad · ").append(unit.network);
+        text(scratch_, r, static_cast<int>(r.height * 0.3f), {0.2f, 0.2f, 0.2f, 1},
+             TextAlignment::Centre);
+    }
+    const AdUnitState* shown = network->showingAd();
+    const double now = runtime_.clock().realTime();
+    if (shown != shownAd_) {
+        shownAd_ = shown;
+        shownSince_ = now;
+    }
+    if (shown == nullptr) {
+        return;
+    }
+    const auto w = static_cast<float>(size_.x);
+    const auto h = static_cast<float>(size_.y);
+    rect({0, 0, w, h}, {0.05f, 0.06f, 0.09f, 0.96f});
+    const int title = std::max(18, size_.y / 14);
+    text(fullScreenTitle(shown->format), {0, h * 0.55f, w, h * 0.2f}, title, {1, 1, 1, 1},
+         TextAlignment::Centre);
+    scratch_.assign("from ").append(shown->network);
+    text(scratch_, {0, h * 0.42f, w, h * 0.12f}, title / 2, {0.8f, 0.8f, 0.8f, 1},
+         TextAlignment::Centre);
+    const double left = std::max(0.0, network->settings().displaySeconds - (now - shownSince_));
+    char countdown[48];
+    std::snprintf(countdown, sizeof countdown, "closes in %.0f s", std::ceil(left));
+    text(countdown, {0, h * 0.3f, w, h * 0.1f}, title / 2, {0.95f, 0.75f, 0.2f, 1},
+         TextAlignment::Centre);
+    const ScreenRect close = closeRect();
+    rect(close, {0.85f, 0.85f, 0.85f, 1.0f});
+    text("X", close, static_cast<int>(close.height * 0.6f), {0.1f, 0.1f, 0.1f, 1},
+         TextAlignment::Centre);
+}
+
+bool GlUi::takeAdPress(glm::vec2 point) {
+    auto* network = dynamic_cast<LocalAdNetwork*>(runtime_.findModel<AdNetwork>());
+    if (network == nullptr) {
+        return false;
+    }
+    if (const AdUnitState* shown = network->showingAd()) {
+        if (closeRect().contains(point)) {
+            network->closeFullScreenAd();
+        } else {
+            network->click(shown->adUnitId);
+        }
+        return true;
+    }
+    for (const AdUnitState& unit : network->units()) {
+        if (!isFullScreen(unit.format) && unit.created && unit.visible && unit.hasAd &&
+            adRect(unit).contains(point)) {
+            network->click(unit.adUnitId);
+            return true;
+        }
+    }
+    return false;
+}
+
+// [SECTION] Overlay
+
+void GlUi::drawOverlay() {
+    const FrameTimes& t = *overlay_;
+    const float top = static_cast<float>(size_.y);
+    const ScreenRect panel{8.0f, top - 118.0f, 372.0f, 110.0f};
+    rect(panel, {0.0f, 0.0f, 0.0f, 0.6f});
+    const float average = t.average();
+    char line[160];
+    std::snprintf(line, sizeof line, "%.1f ms  %.0f fps  draws %d  instances %d  submit %.2f ms",
+                  static_cast<double>(average),
+                  average > 0.0f ? 1000.0 / static_cast<double>(average) : 0.0, t.drawCalls,
+                  t.instances, t.submitMs);
+    char driver[64];
+    std::snprintf(driver, sizeof driver, "in GL %.2f ms", t.driverMs);
+    text(line, {panel.x + 6, panel.y + panel.height - 22, panel.width - 12, 18}, 13, {1, 1, 1, 1},
+         TextAlignment::Left);
+    text(driver, {panel.x + 6, panel.y + panel.height - 40, panel.width - 12, 18}, 13,
+         {0.8f, 0.8f, 0.8f, 1}, TextAlignment::Left);
+    // One bar a frame, oldest on the left; the line marks 33.3 ms (30 frames a second).
+    const float scale = 50.0f / 33.3f;
+    for (size_t i = 0; i < t.count; ++i) {
+        const size_t k = (t.next + FrameTimes::kHistory - t.count + i) % FrameTimes::kHistory;
+        const float ms = t.milliseconds[k];
+        const float h = std::min(ms * scale, 60.0f);
+        const Colour c = ms > 33.3f ? Colour{1, 0.3f, 0.2f, 1} : Colour{0.3f, 1, 0.4f, 1};
+        rect({panel.x + 6 + static_cast<float>(i) * 3.0f, panel.y + 6, 2.0f, h}, c);
+    }
+    rect({panel.x + 6, panel.y + 6 + 50.0f, 360.0f, 1.0f}, {1, 1, 1, 0.5f});
+}
+
+void GlUi::flush() {
+    if (vertices_.empty()) {
+        return;
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, render_.screenFramebuffer());
+    glViewport(0, 0, render_.screenSize().x, render_.screenSize().y);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_BLEND);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    program_.use();
+    program_.set("uMatrix", glm::ortho(0.0f, static_cast<float>(render_.screenSize().x), 0.0f,
+                                       static_cast<float>(render_.screenSize().y)));
+    program_.setInt("uTexture", 0);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, font_->texture());
+    glBindVertexArray(vertexArray_);
+    glBindBuffer(GL_ARRAY_BUFFER, buffer_);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices_.size() * sizeof(Vertex)),
+                 vertices_.data(), GL_STREAM_DRAW);
+    glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(vertices_.size()));
+    glBindVertexArray(0);
+    glDisable(GL_BLEND);
+}
+
+} // namespace engine

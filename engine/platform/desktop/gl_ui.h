@@ -1,0 +1,116 @@
+#pragma once
+// The OpenGL UI backend: the window's drawable size as the screen, and the drawing of the screen
+// canvases over the world, bottom canvas first, each tree in hierarchy order (an element's
+// children over it): images (a placeholder of the image's colour for its sprite, since no art
+// ships) with their fills, texts in DejaVu Sans, sliders, buttons darkened while pressed and
+// faded while not interactable. World canvases (health bars over cars) are drawn first, facing
+// the camera at their object's place and scaled with its distance. Over the canvases go the
+// local ad network's banners and medium rectangles at their anchors and full-screen ads as a
+// panel with a countdown and a close button, and last the frame-time overlay. Everything is one
+// batch from one texture (font_atlas.h).
+
+#include "engine/platform/desktop/font_atlas.h"
+#include "engine/platform/desktop/gl_program.h"
+#include "engine/ui/text.h"
+#include "engine/ui/ui_model.h"
+
+#include <deque>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace engine {
+
+class Canvas;
+class GlRender;
+class LocalAdNetwork;
+struct AdUnitState;
+class SceneObject;
+class UiImage;
+class Slider;
+struct FrameTimes;
+
+class GlUi final : public UiBackend {
+public:
+    // Null, with `error` set, when the UI shader does not build.
+    static std::unique_ptr<GlUi> create(Runtime& runtime, GlRender& render,
+                                        const std::filesystem::path& shaderDir, std::string& error);
+
+    glm::ivec2 screenSize() const override { return size_; }
+    ScreenRect safeArea() const override { return safeArea_; }
+    void render(UiModel& ui) override;
+
+    // The window's drawable size; the safe area given on the command line, or empty.
+    void setScreen(glm::ivec2 size, ScreenRect safeArea) {
+        size_ = size;
+        safeArea_ = safeArea;
+    }
+    // A press at `point` (screen pixels) that an ad on screen takes: the close button or the body
+    // of a full-screen ad (which covers the game), or a banner. True when the game must not see it.
+    bool takeAdPress(glm::vec2 point);
+    // Where the UI element's rectangle `r` (in its canvas's space) is drawn on the screen: as it
+    // is on a screen canvas, placed and scaled on a world canvas; nothing when a world canvas is
+    // behind its camera.
+    std::optional<ScreenRect> onScreen(const SceneObject& element, const ScreenRect& r) const;
+    // Shown over everything while set; null hides the overlay.
+    void setOverlay(const FrameTimes* times) { overlay_ = times; }
+
+    // [SECTION] Drawing, for the overlay and tests of layout
+    void rect(const ScreenRect& r, Colour c);
+    void text(std::string_view text, const ScreenRect& r, int size, Colour c,
+              TextAlignment alignment);
+
+private:
+    struct Vertex {
+        glm::vec3 position;
+        glm::vec2 uv;
+        glm::vec4 colour;
+    };
+
+    GlUi(Runtime& runtime, GlRender& render);
+    struct Placement {
+        glm::vec2 offset;
+        float scale;
+    };
+    std::optional<Placement> worldPlacement(const Canvas& canvas) const;
+    void drawWorldCanvases();
+    void collectWorldCanvases(SceneObject& object);
+    void drawTree(const SceneObject& object);
+    ScreenRect place(const ScreenRect& r) const;
+    void drawAds();
+    ScreenRect adRect(const AdUnitState& unit) const;
+    ScreenRect closeRect() const;
+    void drawImage(const UiImage& image);
+    void drawRadial(const UiImage& image, const ScreenRect& r, Colour c);
+    void drawSlider(const Slider& slider);
+    void drawOverlay();
+    void triangle(glm::vec2 a, glm::vec2 b, glm::vec2 c, Colour colour);
+    void glyphQuad(glm::vec2 min, glm::vec2 max, glm::vec2 uvMin, glm::vec2 uvMax, Colour c);
+    float lineWidth(std::string_view line, int size);
+    void flush();
+
+    Runtime& runtime_;
+    GlRender& render_;
+    std::unique_ptr<FontAtlas> font_;
+    GlProgram program_;
+    GLuint vertexArray_ = 0;
+    GLuint buffer_ = 0;
+    glm::ivec2 size_{1280, 720};
+    ScreenRect safeArea_;
+    const FrameTimes* overlay_ = nullptr;
+    // World canvases are drawn at a place and scale on the screen; screen canvases as they are.
+    glm::vec2 offset_{0.0f};
+    float scale_ = 1.0f;
+    // When the full-screen ad on screen came up, for its countdown.
+    const AdUnitState* shownAd_ = nullptr;
+    double shownSince_ = 0.0;
+    // Reused every frame.
+    std::vector<Vertex> vertices_;
+    std::vector<std::string_view> lines_;
+    std::vector<Canvas*> worldCanvases_;
+    std::string scratch_;
+};
+
+} // namespace engine

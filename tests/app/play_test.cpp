@@ -1,0 +1,490 @@
+// `convoy play` and plain `convoy`: the options of a windowed run, a real window under a display
+// (Xvfb when ./test starts one) checked through its screenshot and its trace, and the headless
+// demo when there is no display. The window runs take a few seconds of the wall clock each,
+// since a window keeps to it; what they check does not depend on the machine's speed.
+
+#include "app/play.h"
+#include "engine/platform/desktop/png_file.h"
+#include "engine/store/settings_store.h"
+#include "tests/support/display_lock.h"
+#include "tests/support/runtime_fixture.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <fstream>
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <iterator>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+using json = nlohmann::json;
+using testing::HasSubstr;
+using testing_support::TempDir;
+
+// [SECTION] Options
+
+TEST(PlayOptions, WindowAndScreenshotOptionsAreTakenAndTheRestAreRunsOwn) {
+    std::string error;
+    const auto p = app::parsePlayOptions({"--windowed", "800x600", "--seconds", "3", "--screenshot",
+                                          "a.png", "--at", "1.5", "--scene", "1.Gameplay"},
+                                         error);
+    ASSERT_TRUE(p) << error;
+    EXPECT_EQ(p->width, 800);
+    EXPECT_EQ(p->height, 600);
+    EXPECT_FALSE(p->fullscreen);
+    EXPECT_EQ(p->screenshot, "a.png");
+    EXPECT_DOUBLE_EQ(p->screenshotAt, 1.5);
+    EXPECT_DOUBLE_EQ(p->run.run.seconds, 3.0);
+    EXPECT_EQ(p->run.run.scene, "1.Gameplay");
+
+    const auto screen = app::parsePlayOptions({"--screen", "640x480", "--fullscreen"}, error);
+    ASSERT_TRUE(screen) << error;
+    EXPECT_EQ(screen->width, 640) << "--screen sizes the window when --windowed is not given";
+    EXPECT_TRUE(screen->fullscreen);
+    EXPECT_EQ(screen->run.run.headlessOptions.screenWidth, 640);
+}
+
+TEST(PlayOptions, WhatPlayCannotDoIsRefusedSayingWhy) {
+    const std::pair<std::vector<std::string>, const char*> cases[] = {
+        {{"--headless"}, "belongs to 'convoy run'"},
+        {{"--frames", "10"}, "belongs to 'convoy run'"},
+        {{"--windowed", "800"}, "--windowed expects WIDTHxHEIGHT"},
+        {{"--windowed", "0x600"}, "--windowed expects WIDTHxHEIGHT"},
+        {{"--at", "2"}, "give --screenshot FILE too"},
+        {{"--screenshot", "a.png", "--at", "-1"}, "--at expects a number of seconds >= 0"},
+        {{"--screenshot"}, "--screenshot needs a value"},
+        {{"--bogus"}, "unknown option for run: '--bogus'"},
+    };
+    for (const auto& [args, message] : cases) {
+        std::string error;
+        EXPECT_FALSE(app::parsePlayOptions(args, error)) << testing::PrintToString(args);
+        EXPECT_THAT(error, HasSubstr(message)) << testing::PrintToString(args);
+    }
+}
+
+TEST(PlayOptions, TheDemoIsAHeadlessAutoplayedRunOfTheGameplaySceneForAtMostTwoMinutes) {
+    const auto args = app::demoRunArguments("/tmp/d");
+    const std::string line = testing::PrintToString(args);
+    for (const char* part : {"\"run\"", "\"--headless\"", "\"1.Gameplay\"", "\"--autoplay\"",
+                             "\"outcome\"", "\"120\"", "\"/tmp/d\""}) {
+        EXPECT_THAT(line, HasSubstr(part));
+    }
+}
+
+// [SECTION] Running the binary
+
+struct Result {
+    int code = -1;
+    std::string out;
+    std::string err;
+};
+
+std::string readFile(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// Runs `convoy` with `args` in `dir`, with the environment changed by `env` ("NAME=value" sets,
+// "NAME" alone removes). Mesa and SDL keep memory until exit, so leak checks are off in the child.
+Result runConvoy(const fs::path& dir, const std::vector<std::string>& args,
+                 const std::vector<std::string>& env) {
+    std::vector<std::string> argStore{CONVOY_BINARY};
+    argStore.insert(argStore.end(), args.begin(), args.end());
+    std::vector<std::string> envStore;
+    const auto overridden = [&env](std::string_view entry) {
+        for (const std::string& e : env) {
+            const std::string name = e.substr(0, e.find('='));
+            if (entry.starts_with(name + "=")) {
+                return true;
+            }
+        }
+        return entry.starts_with("ASAN_OPTIONS=");
+    };
+    for (char** e = environ; *e != nullptr; ++e) {
+        if (!overridden(*e)) {
+            envStore.emplace_back(*e);
+        }
+    }
+    for (const std::string& e : env) {
+        if (e.find('=') != std::string::npos) {
+            envStore.push_back(e);
+        }
+    }
+    envStore.emplace_back("ASAN_OPTIONS=detect_leaks=0");
+    std::vector<char*> argv;
+    for (std::string& a : argStore) {
+        argv.push_back(a.data());
+    }
+    argv.push_back(nullptr);
+    std::vector<char*> envp;
+    for (std::string& e : envStore) {
+        envp.push_back(e.data());
+    }
+    envp.push_back(nullptr);
+    const std::string outFile = (dir / ".stdout").string();
+    const std::string errFile = (dir / ".stderr").string();
+    const std::string cwd = dir.string();
+    const pid_t pid = fork();
+    if (pid == 0) {
+        const int in = open("/dev/null", O_RDONLY);
+        const int out = open(outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        const int err = open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (in < 0 || out < 0 || err < 0 || chdir(cwd.c_str()) != 0 || dup2(in, 0) < 0 ||
+            dup2(out, 1) < 0 || dup2(err, 2) < 0) {
+            _exit(126);
+        }
+        execve(argv[0], argv.data(), envp.data());
+        _exit(127);
+    }
+    Result r;
+    int status = 0;
+    if (pid < 0 || waitpid(pid, &status, 0) != pid) {
+        ADD_FAILURE() << "cannot run " << CONVOY_BINARY;
+        return r;
+    }
+    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    r.out = readFile(outFile);
+    r.err = readFile(errFile);
+    return r;
+}
+
+std::vector<json> readTrace(const fs::path& file) {
+    std::vector<json> lines;
+    std::istringstream in(readFile(file));
+    for (std::string line; std::getline(in, line);) {
+        lines.push_back(json::parse(line));
+    }
+    return lines;
+}
+
+// [SECTION] Checking a screenshot by what its trace line says is where
+
+struct Region {
+    std::string what;
+    json entry;
+};
+
+std::optional<Region> findRegion(const json& shot, const char* list,
+                                 const std::function<bool(const json&)>& matches,
+                                 const std::string& what) {
+    for (const json& e : shot[list]) {
+        if (matches(e)) {
+            return Region{what, e};
+        }
+    }
+    return std::nullopt;
+}
+
+bool nameHas(const json& e, const std::string& word) {
+    std::string name = e["name"].get<std::string>() + " " + e["id"].get<std::string>();
+    std::transform(name.begin(), name.end(), name.begin(),
+                   [](unsigned char c) { return std::tolower(c); });
+    return name.find(word) != std::string::npos;
+}
+
+// The colour at the centre of the region's box, as 0..1.
+glm::vec3 sampleCentre(const engine::RgbaImage& image, const json& box) {
+    const int x = static_cast<int>(box[0].get<float>() + box[2].get<float>() * 0.5f);
+    const int y = static_cast<int>(box[1].get<float>() + box[3].get<float>() * 0.5f);
+    const size_t i = (static_cast<size_t>(std::clamp(y, 0, image.height - 1)) * image.width +
+                      static_cast<size_t>(std::clamp(x, 0, image.width - 1))) *
+                     4;
+    return glm::vec3(image.pixels[i], image.pixels[i + 1], image.pixels[i + 2]) / 255.0f;
+}
+
+// Whether `seen` is `expected` lit more or less brightly (or, when `exact`, as it is): the same
+// hue within `tolerance` once the brightness is matched.
+bool looksLike(glm::vec3 seen, glm::vec3 expected, bool exact, float tolerance = 0.12f) {
+    float k = 1.0f;
+    if (!exact && glm::dot(expected, expected) > 0.0f) {
+        k = std::clamp(glm::dot(seen, expected) / glm::dot(expected, expected), 0.25f, 1.5f);
+    }
+    return glm::length(seen - expected * k) <= tolerance;
+}
+
+void expectRegionColour(const engine::RgbaImage& image, const std::optional<Region>& region,
+                        const char* what, bool exact) {
+    ASSERT_TRUE(region) << "no " << what << " in the screenshot's trace line";
+    const json& c = region->entry["colour"];
+    const glm::vec3 expected(c[0].get<float>(), c[1].get<float>(), c[2].get<float>());
+    const glm::vec3 seen = sampleCentre(image, region->entry["box"]);
+    EXPECT_TRUE(looksLike(seen, expected, exact))
+        << what << " (" << region->entry["name"] << ") at " << region->entry["box"] << ": seen "
+        << seen.x << "," << seen.y << "," << seen.z << ", expected " << c;
+}
+
+// [SECTION] A window
+
+class PlayWindow : public testing::Test {
+protected:
+    void SetUp() override {
+        const char* display = std::getenv("DISPLAY");
+        if (display == nullptr || *display == '\0') {
+            GTEST_SKIP() << "no display; ./test starts Xvfb for these, or set DISPLAY";
+        }
+    }
+
+    TempDir dir;
+
+    Result play(const std::vector<std::string>& args) {
+        std::vector<std::string> all{"play", "--windowed", "640x360", "--data-dir",
+                                     (dir.path() / "data").string()};
+        all.insert(all.end(), args.begin(), args.end());
+        testing_support::DisplayLock turn;
+        return runConvoy(dir.path(), all, {});
+    }
+
+    std::optional<json> screenshotLine(const fs::path& trace) {
+        for (const json& line : readTrace(trace)) {
+            if (line["kind"] == "screenshot") {
+                return line;
+            }
+        }
+        return std::nullopt;
+    }
+};
+
+// A straight road ahead of a fixed camera, a car beside it on each side (one lit, one flat), a
+// health bar, and a fire button clicked by the input script.
+void writeRoadScene(const TempDir& dir) {
+    dir.write("assets/build.json", R"({ "scenes": ["Road"] })");
+    dir.write("assets/materials/Asphalt.json",
+              R"({ "colour": [0.3, 0.3, 0.32], "shader": "unlit" })");
+    dir.write("assets/materials/Lead.json", R"({ "colour": [0.9, 0.1, 0.1], "shader": "unlit" })");
+    dir.write("assets/materials/Vip.json", R"({ "colour": [0.1, 0.3, 0.9] })");
+    dir.write("assets/scenes/Road.json", R"({ "objects": [
+  { "id": "camera", "tag": "MainCamera", "transform": { "position": [0, 5, -10], "rotation": [15, 0, 0] },
+    "components": [ { "kind": "Camera", "clearColour": [0.5, 0.7, 0.9] } ] },
+  { "id": "sun", "transform": { "rotation": [60, 0, 0] }, "components": [ { "kind": "Light" } ] },
+  { "id": "path", "components": [ { "kind": "PathContainer", "points": [[0, 0, 0], [0, 0, 60]] } ] },
+  { "id": "road", "name": "Road", "components": [ { "kind": "MeshRenderer", "material": "@material/Asphalt" },
+      { "kind": "RoadRibbon", "path": "#path:PathContainer", "width": 6 } ] },
+  { "id": "lead", "name": "Lead car", "tag": "FirstCar", "transform": { "position": [-6, 1, 8], "scale": [2, 1.5, 3] },
+    "components": [ { "kind": "MeshRenderer", "mesh": "@mesh/box", "material": "@material/Lead" } ] },
+  { "id": "vip", "name": "VIP car", "tag": "VIP", "transform": { "position": [6, 1, 8], "scale": [2, 1.5, 3] },
+    "components": [ { "kind": "MeshRenderer", "mesh": "@mesh/box", "material": "@material/Vip" } ] },
+  { "id": "vipBar", "transform": { "position": [6, 3.2, 8], "scale": [0.02, 0.02, 0.02] },
+    "components": [ { "kind": "Canvas", "mode": "World" } ], "children": [
+    { "id": "vipHealth", "name": "VIP health", "components": [ { "kind": "UiRect", "size": [200, 30] },
+        { "kind": "UiImage", "colour": [1, 0.9, 0.1], "fillMethod": "Horizontal", "fillAmount": 0.5 } ] } ] },
+  { "id": "hud", "components": [ { "kind": "Canvas" } ], "children": [
+    { "id": "health", "name": "Health bar", "components": [
+        { "kind": "UiRect", "minAnchor": [0, 1], "maxAnchor": [0, 1], "pivot": [0, 1], "position": [10, -10], "size": [200, 20] },
+        { "kind": "UiImage", "colour": [0.1, 0.9, 0.2], "fillMethod": "Horizontal", "fillAmount": 1 } ] },
+    { "id": "fireButton", "name": "Fire", "components": [
+        { "kind": "UiRect", "minAnchor": [1, 0], "maxAnchor": [1, 0], "pivot": [1, 0], "position": [-20, 20], "size": [100, 100] },
+        { "kind": "UiImage", "colour": [0.95, 0.5, 0.1] },
+        { "kind": "Button", "onClick": [ { "target": "#health", "call": "setActive", "args": [true] } ] } ] }
+  ] }
+] })");
+    dir.write("input.json", R"({ "actions": [ { "at": 0.5, "click": "#fireButton" } ] })");
+}
+
+TEST_F(PlayWindow, TheFrameShowsTheSceneAndAClickThroughSdlReachesTheButton) {
+    writeRoadScene(dir);
+    const Result r =
+        play({"--assets", (dir.path() / "assets").string(), "--seconds", "1.5", "--screenshot",
+              "shot.png", "--at", "1", "--trace", "trace.jsonl", "--input", "input.json"});
+    ASSERT_EQ(r.code, 0) << r.err;
+    std::string error;
+    const auto image = engine::readPng(dir.path() / "shot.png", error);
+    ASSERT_TRUE(image) << error;
+    EXPECT_EQ(image->width, 640);
+    EXPECT_EQ(image->height, 360);
+    const auto shot = screenshotLine(dir.path() / "trace.jsonl");
+    ASSERT_TRUE(shot) << "no screenshot line in the trace";
+
+    const auto tagged = [](const char* tag) {
+        return [tag](const json& e) { return e["tag"] == tag; };
+    };
+    expectRegionColour(
+        *image,
+        findRegion(
+            *shot, "objects", [](const json& e) { return nameHas(e, "road"); }, "road"),
+        "road", true);
+    expectRegionColour(*image, findRegion(*shot, "objects", tagged("FirstCar"), "lead car"),
+                       "lead car", true);
+    expectRegionColour(*image, findRegion(*shot, "objects", tagged("VIP"), "VIP car"), "VIP car",
+                       false);
+    expectRegionColour(
+        *image,
+        findRegion(
+            *shot, "ui", [](const json& e) { return nameHas(e, "health"); }, "health bar"),
+        "health bar", true);
+    // The VIP's bar stands in the world over its car, half full from the left.
+    const auto vipBar = findRegion(
+        *shot, "ui", [](const json& e) { return e["id"] == "vipHealth"; }, "VIP health bar");
+    expectRegionColour(*image, vipBar, "VIP health bar", true);
+    ASSERT_TRUE(vipBar);
+    const json& bar = vipBar->entry["box"];
+    const auto vipCar = findRegion(*shot, "objects", tagged("VIP"), "VIP car");
+    ASSERT_TRUE(vipCar);
+    const json& car = vipCar->entry["box"];
+    EXPECT_LT(bar[1].get<float>() + bar[3].get<float>(), car[1].get<float>() + 1.0f)
+        << "above the car";
+    EXPECT_LT(bar[0].get<float>(), car[0].get<float>() + car[2].get<float>() * 0.5f)
+        << "over the car, filled from the left";
+    expectRegionColour(
+        *image,
+        findRegion(
+            *shot, "ui", [](const json& e) { return nameHas(e, "fire"); }, "fire button"),
+        "fire button", true);
+    // The clear colour shows above the horizon.
+    const size_t top = (20 * 640 + 320) * 4;
+    EXPECT_TRUE(looksLike(
+        glm::vec3(image->pixels[top], image->pixels[top + 1], image->pixels[top + 2]) / 255.0f,
+        {0.5f, 0.7f, 0.9f}, true));
+
+    std::vector<std::string> calls;
+    for (const json& line : readTrace(dir.path() / "trace.jsonl")) {
+        if (line["kind"] == "call") {
+            calls.push_back(line["target"].get<std::string>() + " " +
+                            line["operation"].get<std::string>());
+        }
+    }
+    EXPECT_THAT(calls,
+                testing::ElementsAre("#fireButton:Button press", "#fireButton:Button release",
+                                     "#fireButton:Button click", "#health setActive"));
+}
+
+TEST_F(PlayWindow, AThermalImageEffectRecoloursTheFrame) {
+    writeRoadScene(dir);
+    dir.write(
+        "assets/materials/Thermal.json",
+        R"({ "shader": "thermal", "passes": 2, "floats": { "_HotLight": 0.3, "_BlurAmount": 0 } })");
+    std::string scene = readFile(dir.path() / "assets/scenes/Road.json");
+    const std::string camera = R"({ "kind": "Camera", "clearColour": [0.5, 0.7, 0.9] })";
+    scene.replace(scene.find(camera), camera.size(),
+                  camera + R"(, { "kind": "ImageEffect", "material": "@material/Thermal" })");
+    dir.write("assets/scenes/Road.json", scene);
+    const Result r = play({"--assets", (dir.path() / "assets").string(), "--seconds", "0.5",
+                           "--screenshot", "shot.png", "--at", "0.2"});
+    ASSERT_EQ(r.code, 0) << r.err;
+    std::string error;
+    const auto image = engine::readPng(dir.path() / "shot.png", error);
+    ASSERT_TRUE(image) << error;
+    // The pale blue sky is hot in the palette: red well above blue.
+    const size_t top = (20 * 640 + 320) * 4;
+    EXPECT_GT(image->pixels[top], image->pixels[top + 2] + 60);
+}
+
+TEST_F(PlayWindow, ASourcePlaysItsSynthesisedClipAtItsVolumeThroughTheSoundDevice) {
+    dir.write("assets/build.json", R"({ "scenes": ["Bang"] })");
+    dir.write("assets/scenes/Bang.json", R"({ "objects": [
+  { "id": "camera", "components": [ { "kind": "Camera" } ] },
+  { "id": "bomb", "components": [
+      { "kind": "AudioSource", "clip": "@clip/Explosion", "volume": 0.5, "playOnCreate": true } ] }
+] })");
+    // SDL's "disk" driver writes what it would play to a file: 32-bit floats, mono.
+    const fs::path raw = dir.path() / "audio.raw";
+    std::vector<std::string> args{"play",
+                                  "--windowed",
+                                  "320x180",
+                                  "--data-dir",
+                                  (dir.path() / "data").string(),
+                                  "--assets",
+                                  (dir.path() / "assets").string(),
+                                  "--seconds",
+                                  "1"};
+    testing_support::DisplayLock turn;
+    const Result r =
+        runConvoy(dir.path(), args, {"SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=" + raw.string()});
+    ASSERT_EQ(r.code, 0) << r.err;
+    const std::string bytes = readFile(raw);
+    ASSERT_GT(bytes.size(), 44100U) << "at least a quarter of a second of sound";
+    std::vector<float> samples(bytes.size() / sizeof(float));
+    std::memcpy(samples.data(), bytes.data(), samples.size() * sizeof(float));
+    float peak = 0.0f;
+    for (const float s : samples) {
+        peak = std::max(peak, std::abs(s));
+    }
+    // Every sound peaks at 0.8 of full scale; the source plays it at half.
+    EXPECT_NEAR(peak, 0.4f, 0.02f);
+}
+
+// The game's own level, once the gameplay scene is in the tree: level 1 played by the autoplayer
+// through its dialogs, a screenshot a few seconds in, and a click on the fire button.
+TEST_F(PlayWindow, TheGameplaySceneShowsItsConvoyAndHudAndTheFireButtonTakesAClick) {
+    const fs::path assets = CONVOY_ASSETS;
+    if (!fs::exists(assets / "scenes" / "1.Gameplay.json")) {
+        GTEST_SKIP() << "assets/scenes/1.Gameplay.json is not in this tree yet; this test plays "
+                        "it once the gameplay scene is merged";
+    }
+    {
+        engine::Log log;
+        auto store = engine::SettingsStore::open(dir.path() / "data" / "settings.db", log);
+        store->setInt("SelectedLevel", 1);
+        store->checkpoint();
+    }
+    dir.write(
+        "input.json",
+        R"({ "actions": [ { "afterScene": "1.Gameplay", "at": 4.5, "click": "#fireButton" } ] })");
+    const Result r =
+        play({"--scene", "1.Gameplay", "--autoplay=dialogs", "--seconds", "6", "--screenshot",
+              "shot.png", "--at", "4", "--trace", "trace.jsonl", "--input", "input.json"});
+    ASSERT_EQ(r.code, 0) << r.err;
+    std::string error;
+    const auto image = engine::readPng(dir.path() / "shot.png", error);
+    ASSERT_TRUE(image) << error;
+    const auto shot = screenshotLine(dir.path() / "trace.jsonl");
+    ASSERT_TRUE(shot);
+    const auto tagged = [](const char* tag) {
+        return [tag](const json& e) { return e["tag"] == tag; };
+    };
+    expectRegionColour(
+        *image,
+        findRegion(
+            *shot, "objects", [](const json& e) { return nameHas(e, "road"); }, "road"),
+        "road", false);
+    expectRegionColour(*image, findRegion(*shot, "objects", tagged("FirstCar"), "lead car"),
+                       "lead car", false);
+    expectRegionColour(*image, findRegion(*shot, "objects", tagged("VIP"), "VIP car"), "VIP car",
+                       false);
+    expectRegionColour(
+        *image,
+        findRegion(
+            *shot, "ui", [](const json& e) { return nameHas(e, "health"); }, "health bar"),
+        "health bar", true);
+    expectRegionColour(
+        *image,
+        findRegion(
+            *shot, "ui", [](const json& e) { return nameHas(e, "fire"); }, "fire button"),
+        "fire button", true);
+    bool clicked = false;
+    for (const json& line : readTrace(dir.path() / "trace.jsonl")) {
+        clicked = clicked || (line["kind"] == "call" && line["target"] == "#fireButton:Button");
+    }
+    EXPECT_TRUE(clicked) << "no call line of the fire button in the trace";
+}
+
+// [SECTION] No display
+
+TEST(PlainConvoy, WithoutADisplayRunsTheHeadlessDemoAndSucceeds) {
+    for (const bool gameplay : {true, false}) {
+        SCOPED_TRACE(gameplay ? "with the gameplay scene" : "without it");
+        TempDir dir;
+        dir.write("assets/build.json", R"({ "scenes": ["Splash", "1.Gameplay"] })");
+        dir.write("assets/scenes/Splash.json", R"({ "objects": [ { "id": "logo" } ] })");
+        if (gameplay) {
+            dir.write("assets/scenes/1.Gameplay.json", R"({ "objects": [ { "id": "road" } ] })");
+        }
+        const Result r = runConvoy(dir.path(), {},
+                                   {"DISPLAY", "WAYLAND_DISPLAY",
+                                    "XDG_DATA_HOME=" + (dir.path() / "xdg").string(),
+                                    "CONVOY_ASSETS=" + (dir.path() / "assets").string()});
+        EXPECT_EQ(r.code, 0) << r.err;
+        EXPECT_THAT(r.out, HasSubstr("no display; running the headless demo"));
+        EXPECT_EQ(r.out.find("the demo runs its first scene") != std::string::npos, !gameplay);
+        EXPECT_FALSE(fs::exists(dir.path() / "xdg" / "convoy" / "settings.db"))
+            << "the player's own settings are not touched";
+    }
+}
+
+} // namespace

@@ -1,0 +1,39 @@
+// The shaders are written once for desktop GL and GLES: each also compiles as GLSL ES 3.00.
+
+#include "engine/platform/desktop/gl_program.h"
+#include "tests/support/display_lock.h"
+#include "tests/support/runtime_fixture.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(Shaders, EveryShaderCompilesAsGlslEs300) {
+    testing_support::DisplayLock turn;
+    std::string why;
+    const auto problems =
+        engine::checkGlslEs(std::filesystem::path(CONVOY_ASSETS) / "shaders", why);
+    if (!problems) {
+        GTEST_SKIP() << "cannot check GLSL ES here: " << why;
+    }
+    EXPECT_THAT(*problems, testing::IsEmpty());
+
+    // A desktop-only shader is caught, by its file's name.
+    testing_support::TempDir dir;
+    dir.write("old.frag", "void main() { gl_FragColor = vec4(1.0); }");
+    const auto old = engine::checkGlslEs(dir.path(), why);
+    ASSERT_TRUE(old);
+    EXPECT_THAT(*old, testing::ElementsAre(testing::StartsWith("old.frag: ")));
+}
+
+TEST(Shaders, TheVersionLineSuitsTheDialect) {
+    using engine::GlslDialect;
+    EXPECT_EQ(engine::glslSource("void main() {}", GlslDialect::Desktop330, true)
+                  .rfind("#version 330 core\n", 0),
+              0U);
+    const std::string es = engine::glslSource("void main() {}", GlslDialect::Es300, true);
+    EXPECT_EQ(es.rfind("#version 300 es\nprecision highp float;", 0), 0U);
+}
+
+} // namespace
