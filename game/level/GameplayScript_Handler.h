@@ -25,6 +25,7 @@
 
 namespace engine {
 class Animator;
+class KindRegistry;
 class PathContainer;
 class PathMover;
 class Runtime;
@@ -49,6 +50,8 @@ struct LevelOutcomeRecord {
 
 class GameplayScript_Handler : public engine::Component {
 public:
+    static void describe(engine::KindRegistry& registry);
+
     // [SECTION] Fields, in the order the scene's designer sees them
     engine::Ref<CameraEffect> CE;
     int Therm = 0;
@@ -161,7 +164,14 @@ public:
 
 private:
     void setTimeScale(float scale);
+    void unlockNextLevel();
+    void payReward();
     void recordOutcome(bool complete);
+    // The facade's own interstitial request, without a call point's guard around it.
+    void showFacadeInterstitial();
+    void sendStartEvents();
+    void sendEndEvent();
+    void sendFailedEvent();
 
     bool outcomeStarted_ = false;
 };
