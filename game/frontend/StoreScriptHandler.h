@@ -48,8 +48,8 @@ public:
     int getTotalEarnedCoins();
     // Stores `temp` as the balance, unchecked.
     void setTotalEarnedCoins(int temp);
-    // The balance `sum` held to 0..kMaxBalance: the value to store for a balance computed in 64
-    // bits (the balance plus a reward, a count-up's step).
+    // A balance computed in 64 bits (the balance plus a reward, a count-up's step) held to the
+    // 32-bit range, so at most kMaxBalance: the value to store.
     static int clampBalance(std::int64_t sum);
     // The one-time starting grant: the first call of an installation replaces the balance with
     // `temp`; every later call does nothing.
