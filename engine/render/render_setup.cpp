@@ -5,6 +5,7 @@
 #include "engine/render/mesh_renderer.h"
 #include "engine/render/particle_system.h"
 #include "engine/render/render_model.h"
+#include "engine/render/road_ribbon.h"
 #include "engine/render/trail_renderer.h"
 #include "engine/setup.h"
 
@@ -15,6 +16,7 @@ void registerRenderKinds(KindRegistry& registry) {
     MeshRenderer::describe(registry);
     ParticleSystem::describe(registry);
     TrailRenderer::describe(registry);
+    RoadRibbon::describe(registry);
 }
 
 void installRender(Runtime& runtime, std::unique_ptr<RenderBackend> backend,
