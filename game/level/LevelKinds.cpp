@@ -1,11 +1,15 @@
 #include "engine/scene/kinds.h"
 #include "game/kinds.h"
 #include "game/level/GameplayScript_Handler.h"
+#include "game/level/LevelModel_Handler.h"
+#include "game/level/TimerScript.h"
 
 namespace game {
 
 void registerLevelKinds(engine::KindRegistry& registry) {
     GameplayScript_Handler::describe(registry);
+    TimerScript::describe(registry);
+    LevelModel_Handler::describe(registry);
 }
 
 } // namespace game
