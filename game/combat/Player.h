@@ -81,8 +81,8 @@ private:
     void startReload();
     void fireAt(const engine::RaycastHit& hit);
     void showBullets();
-    void setFiring(bool firing);
-    double gameTime() const;
+
+    engine::RoutineHandle reload_;
 };
 
 } // namespace game
