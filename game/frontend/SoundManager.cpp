@@ -23,8 +23,7 @@ void playOn(const engine::Ref<engine::AudioSource>& source,
 } // namespace
 
 SoundManager* SoundManager::soundManager(engine::Runtime& runtime) {
-    SoundManager* sound = runtime.globals().get<LiveSoundManager>().get();
-    return sound != nullptr && !sound->object().destroyRequested() ? sound : nullptr;
+    return runtime.globals().get<LiveSoundManager>().get();
 }
 
 void SoundManager::playMainMenuSounds(float temp) {

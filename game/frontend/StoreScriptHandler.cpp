@@ -31,10 +31,7 @@ int entryOrZero(const StoreScriptHandler& wallet, const std::vector<int>& table,
 } // namespace
 
 StoreScriptHandler* StoreScriptHandler::storeScript(engine::Runtime& runtime) {
-    StoreScriptHandler* wallet = runtime.globals().get<LiveWallet>().get();
-    // A wallet whose object is on its way out no longer counts, so a wallet created in the same
-    // frame takes over rather than removing itself too.
-    return wallet != nullptr && !wallet->object().destroyRequested() ? wallet : nullptr;
+    return runtime.globals().get<LiveWallet>().get();
 }
 
 int StoreScriptHandler::getTotalEarnedCoins() {
