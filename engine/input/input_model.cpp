@@ -1,5 +1,6 @@
 #include "engine/input/input_model.h"
 
+#include "engine/sdk/ad_network.h"
 #include "engine/ui/ui_model.h"
 
 namespace engine {
@@ -25,6 +26,11 @@ UiModel* InputModel::ui() {
         ui_ = runtime_.findModel<UiModel>();
     }
     return ui_;
+}
+
+bool InputModel::fullScreenAdUp() const {
+    const AdNetwork* ads = runtime_.findModel<AdNetwork>();
+    return ads != nullptr && ads->fullScreenAdShowing();
 }
 
 void InputModel::processInput() {
@@ -92,6 +98,10 @@ void InputModel::pointerDown(glm::vec2 point) {
         return;
     }
     pointerDown_ = true;
+    if (fullScreenAdUp()) {
+        pointerOnAd_ = true;
+        return;
+    }
     if (UiModel* u = ui()) {
         const UiHit hit = u->hitTest(point);
         if (hit.element != nullptr) {
@@ -110,6 +120,10 @@ void InputModel::pointerUp(glm::vec2 point) {
         return;
     }
     pointerDown_ = false;
+    if (pointerOnAd_) {
+        pointerOnAd_ = false;
+        return;
+    }
     if (pointerOnUi_) {
         pointerOnUi_ = false;
         ui()->routePointerUp(point);

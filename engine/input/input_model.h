@@ -4,7 +4,9 @@
 // events from the backend and applies them in order: a key or button held, pressed this frame,
 // released this frame (the pressed and released edges hold for exactly the frame in which the
 // event is applied). A pointer press goes to the UI's hit test first: when it lands on the UI,
-// the UI gets it (and its drags and release), and the mouse's left button never sees it.
+// the UI gets it (and its drags and release), and the mouse's left button never sees it. While a
+// full-screen ad is up the ad takes the pointer: a press then, its drags and its release reach
+// neither the UI nor the mouse's left button.
 //
 // Platform axes, raw (no smoothing):
 //   "Horizontal"  A or Left -1, D or Right +1 (both: 0)
@@ -63,9 +65,11 @@ public:
     glm::vec2 pointerPosition() const { return pointer_; }
     // Pointer movement this frame, in pixels.
     glm::vec2 pointerDelta() const { return delta_; }
-    // Whether the UI holds the pointer (a press that landed on it and is not yet released), or
-    // took a press this frame: the world should not act on the pointer.
-    bool pointerOnUi() const { return pointerOnUi_ || uiPressThisFrame_; }
+    // Whether the UI holds the pointer (a press that landed on it and is not yet released), took
+    // a press this frame, or a full-screen ad has it: the world should not act on the pointer.
+    bool pointerOnUi() const {
+        return pointerOnUi_ || uiPressThisFrame_ || pointerOnAd_ || fullScreenAdUp();
+    }
 
     float axis(std::string_view name);
     // Whether the platform has an axis of this name (built in or set by name).
@@ -95,6 +99,7 @@ private:
     void pointerMove(glm::vec2 point);
     float keyAxis(Key negative, Key negative2, Key positive, Key positive2) const;
     UiModel* ui();
+    bool fullScreenAdUp() const;
 
     Runtime& runtime_;
     std::unique_ptr<InputBackend> backend_;
@@ -107,6 +112,8 @@ private:
     glm::vec2 delta_{0.0f};
     bool pointerDown_ = false;
     bool pointerOnUi_ = false;
+    // A press made while a full-screen ad was up, until its release.
+    bool pointerOnAd_ = false;
     bool uiPressThisFrame_ = false;
     bool cursorLocked_ = false;
     std::map<std::string, float, std::less<>> setAxes_;

@@ -1,0 +1,30 @@
+#include "game/monetisation/Ids.h"
+
+#include "engine/scene/runtime.h"
+#include "engine/sdk/ad_network.h"
+
+#include <string_view>
+
+namespace game {
+
+void Ids::onCreate() {
+    const auto* network = runtime().findModel<engine::AdNetwork>();
+    if (network == nullptr) {
+        return;
+    }
+    const auto fill = [network](std::string& field, std::string_view name) {
+        if (field.empty()) {
+            field = network->defaultId(name);
+        }
+    };
+    fill(Applovin_Intertial_adUnitId, "Applovin_Intertial_adUnitId");
+    fill(Applovin_MainMenu_Banner_adUnitId, "Applovin_MainMenu_Banner_adUnitId");
+    fill(Applovin_GamePlay_Banner_adUnitId, "Applovin_GamePlay_Banner_adUnitId");
+    fill(Applovin_Mrec_adUnitId, "Applovin_Mrec_adUnitId");
+    fill(AppOpen_adUnitId, "AppOpen_adUnitId");
+    fill(Applovin_Rewarded_adUnitId, "Applovin_Rewarded_adUnitId");
+    fill(Applovin_Max_SDKKey, "Applovin_Max_SDKKey");
+    fill(Applovin_Max_UserId, "Applovin_Max_UserId");
+}
+
+} // namespace game
