@@ -12,6 +12,9 @@ public:
     engine::Ref<engine::SceneObject> player;
 
     void onUpdate() override;
+
+private:
+    bool warnedNoPlayer_ = false;
 };
 
 } // namespace game

@@ -12,6 +12,7 @@
 #include "game/combat/Destination.h"
 #include "game/combat/SpeedManager.h"
 #include "game/combat/VIP.h"
+#include "game/combat/VipCanvas.h"
 #include "game/kinds.h"
 #include "game/level/GameplayScript_Handler.h"
 #include "tests/support/runtime_fixture.h"
@@ -273,12 +274,17 @@ TEST_F(ConvoyTest, AConvoyWithoutMoversStopsNothingAndLeavesTheWheelsSpinning) {
     expectConvoy(10, true);
 }
 
-TEST_F(ConvoyTest, TheVipCanvasFacesThePlayer) {
+TEST_F(ConvoyTest, TheVipCanvasFacesThePlayerAndSaysOnceWhenItHasNone) {
     f.frame();
     const Transform& canvas = obj("vipCanvas").transform();
     const glm::vec3 toPlayer =
         glm::normalize(obj("gunner").transform().position() - canvas.position());
     EXPECT_GT(glm::dot(canvas.forward(), toPlayer), 0.9999f);
+
+    on<game::VipCanvas>("vipCanvas").player = nullptr;
+    f.frames(3);
+    EXPECT_EQ(f.logs().count("VipCanvas on 'Convoy/VipCar/VipCanvas': field 'player' is not set"),
+              1);
 }
 
 } // namespace
