@@ -6,6 +6,7 @@
 #include "engine/audio/audio_source.h"
 #include "engine/path/path_mover.h"
 #include "engine/physics/box_collider.h"
+#include "engine/scene/kinds.h"
 #include "engine/store/settings_store.h"
 #include "engine/ui/ui_image.h"
 #include "game/combat/Convey.h"
@@ -244,6 +245,17 @@ TEST_F(ConvoyTest, TheVipReachingTheDestinationStopsTheConvoyAndCompletesTheLeve
     f.advance(2.1);
     EXPECT_TRUE(obj("complete").activeSelf());
     EXPECT_FALSE(obj("failed").activeSelf());
+}
+
+TEST_F(ConvoyTest, AnOutcomeRequestWithoutAControllerIsOneLineThatSaysSo) {
+    f.frame();
+    f.rt().destroy(obj("controller"));
+    f.frame();
+    auto& destination = on<game::Destination>("destination");
+    f.rt().invoke(destination, *destination.kind()->operation("GameComplete"), {});
+    EXPECT_EQ(f.logs().count("Destination on 'Destination': GameComplete: missing reference: no "
+                             "live GameplayScript_Handler in the scene"),
+              1);
 }
 
 // [SECTION] The convoy and its wheels
