@@ -16,13 +16,13 @@ void CameraEffect::onStart() {
 
 bool CameraEffect::materialUsable() {
     if (!m_Mat) {
-        log().warning("CameraEffect on '" + object().path() +
-                      "': m_Mat: no material is set; the image goes through unchanged");
+        log().warning(runtime().describe(*this) +
+                      ": m_Mat: no material is set; the image goes through unchanged");
         return false;
     }
     if (m_Mat->passes() < 2) {
-        log().warning("CameraEffect on '" + object().path() + "': m_Mat: material \"" +
-                      m_Mat->name() + "\" has " + std::to_string(m_Mat->passes()) +
+        log().warning(runtime().describe(*this) + ": m_Mat: material \"" + m_Mat->name() +
+                      "\" has " + std::to_string(m_Mat->passes()) +
                       " pass, two are needed; the image goes through unchanged");
         return false;
     }

@@ -22,7 +22,32 @@ void Player::FireUp() {
 }
 
 void Player::onStart() {
-    showBullets();
+    ready_ = referencesSet();
+    if (BulletTxt) {
+        showBullets();
+    }
+}
+
+bool Player::referencesSet() {
+    std::string missing;
+    const auto check = [&missing](bool set, const char* field) {
+        if (!set) {
+            missing += missing.empty() ? field : std::string(", ") + field;
+        }
+    };
+    check(BulletTxt.alive(), "BulletTxt");
+    check(Anim.alive(), "Anim");
+    check(GunEndPoint.alive(), "GunEndPoint");
+    check(BulletTrailPoint.alive(), "BulletTrailPoint");
+    check(MuzzleEffect.alive(), "MuzzleEffect");
+    check(static_cast<bool>(BulletTrail), "BulletTrail");
+    check(GunSounds.alive(), "GunSounds");
+    if (missing.empty()) {
+        return true;
+    }
+    // Once, rather than a failed shot every frame.
+    log().error(runtime().describe(*this) + ": " + missing + ": not set; the gun does not fire");
+    return false;
 }
 
 void Player::onEnable() {
@@ -40,7 +65,7 @@ void Player::onDisable() {
 
 void Player::onUpdate() {
     // A shot that fell due as the game paused waits for the game to go on.
-    if (runtime().clock().timeScale() <= 0.0f) {
+    if (!ready_ || runtime().clock().timeScale() <= 0.0f) {
         return;
     }
     if (!isShooting || isReloading) {

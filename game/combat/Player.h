@@ -4,7 +4,8 @@
 // Shootable.h), draws a tracer to the hit point, counts its magazine down on screen, and reloads
 // when the player fires with the magazine empty. A reload takes `ReloadTime` of game time and
 // fills the magazine with 100 bullets. Nothing fires and the reload stands still while the game
-// is paused (time scale 0).
+// is paused (time scale 0). A gun whose scene leaves one of its references unset says which, once
+// at start, and does not fire.
 //
 // Fields: distance, Bullets, damage, ReloadTime, BulletTxt, Anim, GunEndPoint, BulletTrailPoint,
 // MuzzleEffect, BulletTrail, GunSounds, ShootingSound, EmptySound, isReloading, isShooting,
@@ -81,8 +82,11 @@ private:
     void startReload();
     void fireAt(const engine::RaycastHit& hit);
     void showBullets();
+    bool referencesSet();
 
     engine::RoutineHandle reload_;
+    // Set at start: every reference a shot uses is there.
+    bool ready_ = false;
 };
 
 } // namespace game

@@ -8,8 +8,8 @@ namespace game {
 void Waterflow::onStart() {
     rend = object().getRef<engine::MeshRenderer>();
     if (!rend) {
-        log().warning("Waterflow on '" + object().path() +
-                      "': rend: the object has no MeshRenderer; the water does not flow");
+        log().warning(runtime().describe(*this) +
+                      ": rend: the object has no MeshRenderer; the water does not flow");
     }
 }
 

@@ -272,6 +272,21 @@ TEST_F(GunTest, DisablingOnlyTheComponentLetsARunningReloadFinishOnce) {
     EXPECT_EQ(g.rt().routines().count(), 0) << "no second reload was started";
 }
 
+TEST_F(GunTest, AGunMissingReferencesSaysWhichOnceAndDoesNotFire) {
+    game::Player& gun = g.gun();
+    gun.object().setActive(false);
+    gun.Anim = nullptr;
+    gun.BulletTrail = {};
+    gun.object().setActive(true);
+    gun.FireDown();
+    g.f.advance(1.0);
+
+    EXPECT_EQ(gun.Bullets, 100);
+    EXPECT_EQ(g.f.logs().lines().size(), 1U);
+    EXPECT_TRUE(
+        g.f.logs().contains("Player on 'Gun': Anim, BulletTrail: not set; the gun does not fire"));
+}
+
 class GunTracerTest : public testing::Test {
 protected:
     GunFixture g{1.0f};
