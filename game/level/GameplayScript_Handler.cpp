@@ -15,6 +15,8 @@
 #include "game/level/LevelModel_Handler.h"
 #include "game/level/StoredKeys.h"
 #include "game/level/TimerScript.h"
+#include "game/monetisation/AdManager.h"
+#include "game/monetisation/Analytics.h"
 
 #include <cstdint>
 #include <string>
@@ -35,7 +37,6 @@ constexpr double kOutcomeDelay = 2.0;
 constexpr double kCountUpStepSeconds = 0.01;
 constexpr int64_t kCountUpStep = 25;
 constexpr double kAudioDelay = 4.0;
-constexpr double kAdWaitHalf = 0.5;
 constexpr float kGameplayVolume = 0.45f;
 
 } // namespace
@@ -50,8 +51,8 @@ const LevelOutcomeRecord& GameplayScript_Handler::outcomes(engine::Runtime& runt
 
 void GameplayScript_Handler::describe(engine::KindRegistry& registry) {
     using G = GameplayScript_Handler;
-    registry.add<G>("GameplayScript_Handler")
-        .field("CE", &G::CE)
+    auto kind = registry.add<G>("GameplayScript_Handler");
+    kind.field("CE", &G::CE)
         .field("Therm", &G::Therm)
         .field("isTherm", &G::isTherm)
         .field("lerpDuration", &G::lerpDuration)
@@ -126,16 +127,8 @@ void GameplayScript_Handler::describe(engine::KindRegistry& registry) {
         .op("delayedTotalCoinAdder", &G::delayedTotalCoinAdder)
         .op("next", &G::next)
         .op("VideoRewarded", &G::VideoRewarded)
-        .op("Applovin_Show_MainMenu_Banner_Ad", &G::Applovin_Show_MainMenu_Banner_Ad)
-        .op("Applovin_Hide_MainMenu_Banner_Ad", &G::Applovin_Hide_MainMenu_Banner_Ad)
-        .op("Applovin_Show_GamePlay_Banner_Ad", &G::Applovin_Show_GamePlay_Banner_Ad)
-        .op("Applovin_Hide_GamePlay_Banner_Ad", &G::Applovin_Hide_GamePlay_Banner_Ad)
-        .op("Applovin_Show_MREC_Ad", &G::Applovin_Show_MREC_Ad)
-        .op("Applovin_Hide_MREC_Ad", &G::Applovin_Hide_MREC_Ad)
-        .op("Applovin_Show_AppOpen_Ad", &G::Applovin_Show_AppOpen_Ad)
-        .op("Applovin_Show_Intertial_Ad", &G::Applovin_Show_Intertial_Ad)
-        .op("Applovin_Show_Intertial_Wait", &G::Applovin_Show_Intertial_Wait)
         .property("outcomeStarted", [](const G& g) { return g.outcomeStarted(); });
+    addAdCallPoints(kind);
 }
 
 // [SECTION] Runtime hooks
@@ -426,6 +419,28 @@ void GameplayScript_Handler::levelFail_CompleteStatusEvent(bool temp) {
 }
 
 void GameplayScript_Handler::levelCompleteDialoug() {
+    // The outcome is reported also when the unguarded interstitial request ends the dialog's
+    // steps early: the dialog is open and the reward paid by then.
+    try {
+        openCompleteDialog();
+    } catch (...) {
+        recordOutcome(true);
+        throw;
+    }
+    recordOutcome(true);
+}
+
+void GameplayScript_Handler::levelFailedDialoug() {
+    try {
+        openFailedDialog();
+    } catch (...) {
+        recordOutcome(false);
+        throw;
+    }
+    recordOutcome(false);
+}
+
+void GameplayScript_Handler::openCompleteDialog() {
     if (SoundManager* sound = SoundManager::soundManager(runtime())) {
         sound->playLevelCompleteSound();
         sound->playGameplaySounds(0.0f);
@@ -440,10 +455,9 @@ void GameplayScript_Handler::levelCompleteDialoug() {
     showFacadeInterstitial();
     Applovin_Show_MREC_Ad();
     sendEndEvent();
-    recordOutcome(true);
 }
 
-void GameplayScript_Handler::levelFailedDialoug() {
+void GameplayScript_Handler::openFailedDialog() {
     if (SoundManager* sound = SoundManager::soundManager(runtime())) {
         sound->playLevelFailedSound();
         sound->playGameplaySounds(0.0f);
@@ -455,7 +469,6 @@ void GameplayScript_Handler::levelFailedDialoug() {
     showFacadeInterstitial();
     Applovin_Show_MREC_Ad();
     sendFailedEvent();
-    recordOutcome(false);
 }
 
 engine::Routine GameplayScript_Handler::delayedTotalCoinAdder() {
@@ -528,38 +541,24 @@ void GameplayScript_Handler::setTimeScale(float scale) {
     runtime().clock().setTimeScale(scale);
 }
 
-// [SECTION] Ad call points and analytics
+// [SECTION] Ads and analytics
 
-void GameplayScript_Handler::Applovin_Show_MainMenu_Banner_Ad() {}
-void GameplayScript_Handler::Applovin_Hide_MainMenu_Banner_Ad() {}
-void GameplayScript_Handler::Applovin_Show_GamePlay_Banner_Ad() {}
-void GameplayScript_Handler::Applovin_Hide_GamePlay_Banner_Ad() {}
-void GameplayScript_Handler::Applovin_Show_MREC_Ad() {}
-void GameplayScript_Handler::Applovin_Hide_MREC_Ad() {}
-void GameplayScript_Handler::Applovin_Show_AppOpen_Ad() {}
-void GameplayScript_Handler::Applovin_Show_Rewarded_Ad(std::function<void()> /*action*/) {}
-
-void GameplayScript_Handler::Applovin_Show_Intertial_Ad(int id) {
-    startRoutine(Applovin_Show_Intertial_Wait(id));
+void GameplayScript_Handler::showFacadeInterstitial() {
+    AdManager::Instance(runtime())->Applovin_Show_Intertial_Ad();
 }
 
-engine::Routine GameplayScript_Handler::Applovin_Show_Intertial_Wait(int id) {
-    co_await engine::seconds(kAdWaitHalf);
-    AdWAitPanel->setActive(true);
-    co_await engine::seconds(kAdWaitHalf);
-    if (id == 0) {
-        showFacadeInterstitial();
-        Applovin_Hide_MREC_Ad();
-    } else if (id == 1) {
-        showFacadeInterstitial();
-        Applovin_Show_MREC_Ad();
-    }
-    AdWAitPanel->setActive(false);
+void GameplayScript_Handler::sendStartEvents() {
+    Analytics& analytics = *AdManager::Instance(runtime())->VantorAnalytics;
+    analytics.Gameplay_Screen_Event();
+    analytics.Modes_Start_Level_Event(selectedLevel);
 }
 
-void GameplayScript_Handler::showFacadeInterstitial() {}
-void GameplayScript_Handler::sendStartEvents() {}
-void GameplayScript_Handler::sendEndEvent() {}
-void GameplayScript_Handler::sendFailedEvent() {}
+void GameplayScript_Handler::sendEndEvent() {
+    AdManager::Instance(runtime())->VantorAnalytics->Modes_End_Level_Event(selectedLevel);
+}
+
+void GameplayScript_Handler::sendFailedEvent() {
+    AdManager::Instance(runtime())->VantorAnalytics->GameFailed_Screen_Event();
+}
 
 } // namespace game

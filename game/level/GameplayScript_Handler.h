@@ -14,12 +14,11 @@
 // The first outcome of a level wins: once `levelFail_CompleteStatus` has begun on a controller,
 // later requests are logged and ignored, so the reward is paid once and one dialog opens.
 
-#include "engine/scene/component.h"
 #include "engine/scene/handle.h"
 #include "engine/time/routine.h"
+#include "game/monetisation/AdCallPoints.h"
 
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -48,7 +47,7 @@ struct LevelOutcomeRecord {
     int64_t lastCoins = 0;
 };
 
-class GameplayScript_Handler : public engine::Component {
+class GameplayScript_Handler : public AdCallPoints {
 public:
     static void describe(engine::KindRegistry& registry);
 
@@ -139,18 +138,9 @@ public:
     void next();
     void VideoRewarded();
 
-    // [SECTION] Ad call points
-    void Applovin_Show_MainMenu_Banner_Ad();
-    void Applovin_Hide_MainMenu_Banner_Ad();
-    void Applovin_Show_GamePlay_Banner_Ad();
-    void Applovin_Hide_GamePlay_Banner_Ad();
-    void Applovin_Show_MREC_Ad();
-    void Applovin_Hide_MREC_Ad();
-    void Applovin_Show_AppOpen_Ad();
-    // Not bindable: a control cannot supply the action.
-    void Applovin_Show_Rewarded_Ad(std::function<void()> action);
-    void Applovin_Show_Intertial_Ad(int id);
-    engine::Routine Applovin_Show_Intertial_Wait(int id);
+    // [SECTION] Ad call points: the family of AdCallPoints, with the rewarded request offered
+    // to code and the wait routine's id-0 follow-up hiding the medium rectangle.
+    using AdCallPoints::Applovin_Show_Rewarded_Ad;
 
     // True once an outcome routine has begun on this controller.
     bool outcomeStarted() const { return outcomeStarted_; }
@@ -163,7 +153,10 @@ public:
     void onPhysicsStep() override;
 
 private:
+    engine::Ref<engine::SceneObject>& adWaitPanel() override { return AdWAitPanel; }
     void setTimeScale(float scale);
+    void openCompleteDialog();
+    void openFailedDialog();
     void unlockNextLevel();
     void payReward();
     void recordOutcome(bool complete);

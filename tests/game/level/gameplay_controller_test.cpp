@@ -63,6 +63,28 @@ TEST_F(GameplayControllerTest, AnotherLevelPlacesTheConvoyAtItsSpawnPointAndStar
     EXPECT_NEAR(glm::dot(g.Convey->transform().rotation(), spawn.rotation()), 1.0f, 1e-5f);
 }
 
+TEST_F(GameplayControllerTest, StartSendsTheScreenThenTheLevelEventOnlyOnceAnalyticsIsReady) {
+    for (const bool ready : {false, true}) {
+        SCOPED_TRACE(ready ? "ready" : "not ready");
+        restart();
+        SelectedLevel.write(settings(), 1);
+        if (ready) {
+            setUpAdsAndAnalytics();
+        }
+        const size_t before = queuedEvents().size();
+        build();
+        fx.frame();
+        const std::vector<std::string> events = queuedEvents();
+        const std::vector<std::string> sent(events.begin() + static_cast<long>(before),
+                                            events.end());
+        if (ready) {
+            EXPECT_EQ(sent, (std::vector<std::string>{"Gameplay_Screen", "Level2Start"}));
+        } else {
+            EXPECT_TRUE(sent.empty());
+        }
+    }
+}
+
 TEST_F(GameplayControllerTest, ComingFromGameplayIsWrittenOnlyWhenItReadsZero) {
     struct Case {
         const char* name;
@@ -72,10 +94,7 @@ TEST_F(GameplayControllerTest, ComingFromGameplayIsWrittenOnlyWhenItReadsZero) {
     for (const Case& c : {Case{"absent", std::nullopt, 1}, Case{"zero", 0, 1}, Case{"one", 1, 1},
                           Case{"other", 2, 2}}) {
         SCOPED_TRACE(c.name);
-        fx.reset();
-        store = engine::SettingsStore::inMemory(rt().log());
-        rt().setStore(store.get());
-        ASSERT_TRUE(rt().loadSceneNow("1.Gameplay"));
+        restart();
         if (c.before) {
             ComingFromGP.write(settings(), *c.before);
         }
@@ -105,7 +124,7 @@ TEST_F(GameplayControllerTest, ALevelStartLetsTheWheelsOfAnEarlierStoppedConvoyT
 
 TEST_F(GameplayControllerTest,
        TheLoadingBarFillsToExactlyOneInThreeHundredThirtyFourStepsAndStops) {
-    GameplayScript_Handler& g = build({.loadingScreenDisplayTime = 100.0f});
+    GameplayScript_Handler& g = build(SceneOptions().withLoadingTime(100.0f));
     g.Isloading = true;
     g.LoadingImage->setFillAmount(0.0f);
     fx.frame();
@@ -128,7 +147,7 @@ TEST_F(GameplayControllerTest,
 }
 
 TEST_F(GameplayControllerTest, TheLoadingBarRunsOnThePhysicsStepsOfTheFrames) {
-    GameplayScript_Handler& g = build({.loadingScreenDisplayTime = 100.0f});
+    GameplayScript_Handler& g = build(SceneOptions().withLoadingTime(100.0f));
     g.Isloading = true;
     fx.advance(334 * 0.02 + 0.1);
     EXPECT_EQ(g.LoadingImage->fillAmount(), 1.0f);
@@ -156,7 +175,7 @@ TEST_F(GameplayControllerTest, WithoutACutsceneTheObjectiveDialogOpensWhenTheLoa
 }
 
 TEST_F(GameplayControllerTest, ACutsceneHidesTheButtonsShowsSkipAtHalfAndOpensTheDialogAtItsEnd) {
-    GameplayScript_Handler& g = build({.cutScenes = {10.0f}});
+    GameplayScript_Handler& g = build(SceneOptions().withCutScenes({10.0f}));
     fx.advance(3.1);
     EXPECT_FALSE(active(g.loadingScreen));
     EXPECT_FALSE(active(g.objDialoug));
@@ -174,7 +193,7 @@ TEST_F(GameplayControllerTest, ACutsceneHidesTheButtonsShowsSkipAtHalfAndOpensTh
 }
 
 TEST_F(GameplayControllerTest, SkippingTheCutsceneOpensTheDialogOnceAtTheSkip) {
-    GameplayScript_Handler& g = build({.cutScenes = {10.0f}});
+    GameplayScript_Handler& g = build(SceneOptions().withCutScenes({10.0f}));
     fx.advance(9.0);
     g.skipButtonPressed();
     EXPECT_TRUE(model(0).skipCutScene);
@@ -189,21 +208,21 @@ TEST_F(GameplayControllerTest, SkippingTheCutsceneOpensTheDialogOnceAtTheSkip) {
 TEST_F(GameplayControllerTest, TheObjectiveInterstitialWaitsForOkAndOnlyWhenObjectiveAdIsZero) {
     for (const int flag : {0, 1}) {
         SCOPED_TRACE(flag);
-        fx.reset();
-        store = engine::SettingsStore::inMemory(rt().log());
-        rt().setStore(store.get());
-        ASSERT_TRUE(rt().loadSceneNow("1.Gameplay"));
+        restart();
         objectiveAd.write(settings(), flag);
+        setUpAdsAndAnalytics();
         GameplayScript_Handler& g = build();
         fx.advance(3.1);
         ASSERT_TRUE(active(g.objDialoug));
         fx.advance(5.0);
         EXPECT_FALSE(active(g.AdWAitPanel)) << "no wait advances while the dialog holds the game";
+        EXPECT_FALSE(interstitialShowing());
         g.OK();
         fx.advance(0.55);
         EXPECT_EQ(active(g.AdWAitPanel), flag == 0);
         fx.advance(0.5);
         EXPECT_FALSE(active(g.AdWAitPanel));
+        EXPECT_EQ(interstitialShowing(), flag == 0);
     }
 }
 
@@ -214,10 +233,7 @@ TEST_F(GameplayControllerTest, EscapePausesInEveryPhaseAndResumeRunsTheGameUnder
     };
     for (const Phase& p : {Phase{"loading", 1.0}, Phase{"objective dialog", 3.5}}) {
         SCOPED_TRACE(p.name);
-        fx.reset();
-        store = engine::SettingsStore::inMemory(rt().log());
-        rt().setStore(store.get());
-        ASSERT_TRUE(rt().loadSceneNow("1.Gameplay"));
+        restart();
         GameplayScript_Handler& g = build();
         fx.advance(p.at);
         pressEscape();

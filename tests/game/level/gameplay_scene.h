@@ -1,7 +1,8 @@
 #pragma once
 // A small gameplay scene built in code around one GameplayScript_Handler: a few level models
 // (each with a spawn point and a path on its first child), a three-car convoy, the dialogs and
-// buttons the controller switches, and, when asked, a sound manager and a coin wallet. The build
+// buttons the controller switches, the ad facade with its wrapper and analytics object, and, when
+// asked, a sound manager and a coin wallet. The build
 // list holds "MainMenu" and "1.Gameplay" (both empty files), so the exits can load scenes.
 
 #include "engine/anim/animator.h"
@@ -11,6 +12,8 @@
 #include "engine/input/input_model.h"
 #include "engine/path/path_container.h"
 #include "engine/path/path_mover.h"
+#include "engine/sdk/local_ad_network.h"
+#include "engine/sdk/local_analytics.h"
 #include "engine/store/settings_store.h"
 #include "engine/ui/text.h"
 #include "engine/ui/ui_image.h"
@@ -20,6 +23,10 @@
 #include "game/level/GameplayScript_Handler.h"
 #include "game/level/LevelModel_Handler.h"
 #include "game/level/StoredKeys.h"
+#include "game/monetisation/AdManager.h"
+#include "game/monetisation/Analytics.h"
+#include "game/monetisation/Ids.h"
+#include "game/monetisation/VantorAdManager.h"
 #include "tests/support/runtime_fixture.h"
 
 #include <gtest/gtest.h>
@@ -35,6 +42,23 @@ using game::GameplayScript_Handler;
 using game::LevelModel_Handler;
 
 struct SceneOptions {
+    SceneOptions& withLevels(int n) {
+        levels = n;
+        return *this;
+    }
+    SceneOptions& withLoadingTime(float seconds) {
+        loadingScreenDisplayTime = seconds;
+        return *this;
+    }
+    SceneOptions& withCutScenes(std::vector<float> lengths) {
+        cutScenes = std::move(lengths);
+        return *this;
+    }
+    SceneOptions& withoutWallet() {
+        wallet = false;
+        return *this;
+    }
+
     int levels = 3;
     float loadingScreenDisplayTime = 3.0f;
     // Level number → cutscene length; 0 for no cutscene.
@@ -57,6 +81,13 @@ protected:
     }
 
     engine::Runtime& rt() { return fx.rt(); }
+    // A fresh run: new runtime, empty store, the empty gameplay scene loaded.
+    void restart() {
+        fx.reset();
+        store = engine::SettingsStore::inMemory(rt().log());
+        rt().setStore(store.get());
+        ASSERT_TRUE(rt().loadSceneNow("1.Gameplay"));
+    }
     engine::SettingsStore& settings() { return *store; }
 
     SceneObject& object(const std::string& name, bool active, SceneObject* parent = nullptr) {
@@ -67,6 +98,9 @@ protected:
 
     // Builds the scene and activates the controller (its creation runs now, its start next frame).
     GameplayScript_Handler& build(const SceneOptions& options = {}) {
+        if (!game::AdManager::Instance(rt())) {
+            buildFacade();
+        }
         if (options.sound) {
             buildSoundManager();
         }
@@ -147,6 +181,54 @@ protected:
         g.forward_Transform->transform().setPosition({0.0f, 1.0f, 2.0f});
         g.backward_Transform = object("Backward", true).ref();
         g.backward_Transform->transform().setPosition({0.0f, 1.0f, -1.0f});
+    }
+
+    void buildFacade() {
+        SceneObject& root = object("AdManager", false);
+        auto& facade = root.add<game::AdManager>();
+        auto& wrapper = root.add<game::VantorAdManager>();
+        auto& ids = root.add<game::Ids>();
+        auto& analytics = root.add<game::Analytics>();
+        facade.VantorAdManager = refTo(wrapper);
+        facade.VantorAnalytics = refTo(analytics);
+        wrapper.Ids = refTo(ids);
+        wrapper.AdManager = refTo(facade);
+        wrapper.Analytics = refTo(analytics);
+        root.setActive(true);
+    }
+
+    // Runs the ad and analytics set-up, as the splash does after consent, until analytics is
+    // ready and the first full-screen ads have loaded.
+    void setUpAdsAndAnalytics() {
+        if (!game::AdManager::Instance(rt())) {
+            buildFacade();
+        }
+        game::AdManager& facade = *game::AdManager::Instance(rt());
+        facade.Initialized();
+        for (int i = 0; i < 20 * 60 && !facade.firebaseLoaded; ++i) {
+            fx.frame();
+        }
+        ASSERT_TRUE(facade.firebaseLoaded);
+        fx.advance(5.0);
+    }
+    engine::LocalAdNetwork& network() {
+        return dynamic_cast<engine::LocalAdNetwork&>(rt().model<engine::AdNetwork>());
+    }
+    engine::LocalAnalytics& analytics() {
+        return dynamic_cast<engine::LocalAnalytics&>(rt().model<engine::AnalyticsService>());
+    }
+    // The analytics events queued since the test began, oldest first.
+    std::vector<std::string> queuedEvents() {
+        std::vector<std::string> names;
+        for (const engine::QueuedEvent& e : analytics().queue().events()) {
+            names.push_back(e.name);
+        }
+        return names;
+    }
+    // The format of the full-screen ad that is up, or none.
+    bool interstitialShowing() {
+        const engine::AdUnitState* ad = network().showingAd();
+        return ad != nullptr && ad->format == engine::AdFormat::Interstitial;
     }
 
     void buildSoundManager() {

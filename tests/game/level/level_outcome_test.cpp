@@ -26,12 +26,6 @@ protected:
         g.OK();
         return g;
     }
-    void restart() {
-        fx.reset();
-        store = engine::SettingsStore::inMemory(rt().log());
-        rt().setStore(store.get());
-        ASSERT_TRUE(rt().loadSceneNow("1.Gameplay"));
-    }
     // The texts the coin count shows, each change once, until it stops changing.
     std::vector<std::string> countUp(GameplayScript_Handler& g) {
         std::vector<std::string> shown;
@@ -60,7 +54,7 @@ TEST_F(LevelOutcomeTest, CompletingOpensTheNextLevelOnlyFromTheHighestOpenOneAnd
         SCOPED_TRACE("level " + std::to_string(c.level) + ", unlocked " +
                      std::to_string(c.unlocked));
         restart();
-        GameplayScript_Handler& g = play(c.level, c.unlocked, 1000, {.levels = 10});
+        GameplayScript_Handler& g = play(c.level, c.unlocked, 1000, SceneOptions().withLevels(10));
         g.levelCompleteDialoug();
 
         EXPECT_TRUE(active(g.completeScreen));
@@ -139,7 +133,7 @@ TEST_F(LevelOutcomeTest, AHugeBalanceIsHeldAtTheLargestStorableOne) {
 }
 
 TEST_F(LevelOutcomeTest, WithoutAWalletTheCompleteDialogPaysNothingButDoesTheRest) {
-    GameplayScript_Handler& g = play(1, 1, 40, {.wallet = false});
+    GameplayScript_Handler& g = play(1, 1, 40, SceneOptions().withoutWallet());
     g.levelCompleteDialoug();
     fx.frames(5);
     EXPECT_TRUE(active(g.completeScreen));
@@ -171,7 +165,7 @@ TEST_F(LevelOutcomeTest, NextGoesToTheFollowingLevelAndAfterTheLastOneToTheMainM
     for (const Case& c : {Case{4, 5, "1.Gameplay"}, Case{9, 9, "MainMenu"}}) {
         SCOPED_TRACE(c.level);
         restart();
-        GameplayScript_Handler& g = play(c.level, c.level, 0, {.levels = 10});
+        GameplayScript_Handler& g = play(c.level, c.level, 0, SceneOptions().withLevels(10));
         g.levelCompleteDialoug();
         const Ref<GameplayScript_Handler> old = controller;
         g.next();
