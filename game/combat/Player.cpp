@@ -64,7 +64,7 @@ void Player::onDisable() {
 }
 
 void Player::onUpdate() {
-    // A shot that fell due as the game paused waits for the game to go on.
+    // While paused nothing moves: a shot that fell due as the game paused waits for it to go on.
     if (!ready_ || runtime().clock().timeScale() <= 0.0f) {
         return;
     }
