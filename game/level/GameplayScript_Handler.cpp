@@ -209,8 +209,16 @@ void GameplayScript_Handler::onPhysicsStep() {
 
 // [SECTION] Start and play
 
+engine::SceneObject& GameplayScript_Handler::levelObject(int level) const {
+    if (level < 0 || level >= static_cast<int>(Levels.size())) {
+        throw engine::SceneDataError("Levels has no level " + std::to_string(level) + " (it has " +
+                                     std::to_string(Levels.size()) + ")");
+    }
+    return *Levels[static_cast<size_t>(level)];
+}
+
 void GameplayScript_Handler::spawnLevel(int temp) {
-    engine::SceneObject& model = *Levels.at(static_cast<size_t>(temp));
+    engine::SceneObject& model = levelObject(temp);
     model.setActive(true);
     currentLevelModel = model.getRef<LevelModel_Handler>();
 }
@@ -220,7 +228,7 @@ void GameplayScript_Handler::startMove() {
     Convey->transform().setPosition(spawn.transform().position());
     Convey->transform().setRotation(spawn.transform().rotation());
     Convey->setActive(true);
-    engine::SceneObject* track = Levels.at(static_cast<size_t>(selectedLevel))->child(0);
+    engine::SceneObject* track = levelObject(selectedLevel).child(0);
     path = track != nullptr ? track->getRef<engine::PathContainer>() : nullptr;
     if (!path) {
         throw engine::MissingReference("missing reference: level " + std::to_string(selectedLevel) +

@@ -155,6 +155,7 @@ public:
 private:
     engine::Ref<engine::SceneObject>& adWaitPanel() override { return AdWAitPanel; }
     void setTimeScale(float scale);
+    engine::SceneObject& levelObject(int level) const;
     void openCompleteDialog();
     void openFailedDialog();
     void unlockNextLevel();
