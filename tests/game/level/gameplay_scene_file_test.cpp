@@ -149,6 +149,15 @@ TEST_F(GameplaySceneFile, EveryLevelHasAPathASpawnPointZonesAtItsTurnsADestinati
             }
         }
         EXPECT_GT(bends, 0);
+        // Zones apart: leaving one inside another would speed the convoy up in a bend.
+        for (size_t a = 0; a < zones.size(); ++a) {
+            for (size_t b = a + 1; b < zones.size(); ++b) {
+                const glm::vec3 gap =
+                    glm::abs(zones[a]->transform().position() - zones[b]->transform().position()) -
+                    (zones[a]->size + zones[b]->size) * 0.5f;
+                EXPECT_TRUE(gap.x > 0.0f || gap.z > 0.0f) << "zones " << a << " and " << b;
+            }
+        }
 
         const auto destinations = allIn<game::Destination>(root);
         ASSERT_EQ(destinations.size(), 1U);
@@ -272,7 +281,8 @@ TEST_F(GameplaySceneFile, TheOtherLevelsTakeTheConvoyToTheDestinationThroughEver
             allIn<game::SpeedManager>(*g.Levels[static_cast<size_t>(level)]).size());
 
         ASSERT_TRUE(playUntilOutcome(g, 180.0));
-        EXPECT_TRUE(GameplayScript_Handler::outcomes(fx.rt()).lastComplete);
+        EXPECT_TRUE(g.completeScreen->activeInHierarchy());
+        EXPECT_FALSE(g.failedScreen->activeInHierarchy());
         EXPECT_EQ(fx.logs().count("exit"), zones) << "the last car left every zone";
         EXPECT_FALSE(g.isTurning);
         EXPECT_TRUE(game::Convey::StopWheels(fx.rt()));
