@@ -1,6 +1,7 @@
 #include "app/autoplay.h"
 
 #include "app/dialog_presser.h"
+#include "app/gunner.h"
 
 namespace app {
 
@@ -15,8 +16,10 @@ template <class T> std::unique_ptr<Autoplayer> make() {
     return std::make_unique<T>();
 }
 
-// The one list of autoplayers.
+// The one list of autoplayers. The gunner comes first, so that it lets go of the fire button
+// before the presser's press of a dialog's button in the same frame (there is one pointer).
 constexpr AutoplayerEntry kAutoplayers[] = {
+    {"gunner", &make<Gunner>},
     {"dialogs", &make<DialogPresser>},
 };
 

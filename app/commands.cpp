@@ -1,6 +1,8 @@
 #include "app/commands.h"
 
 #include "app/autoplay.h"
+#include "app/gunner.h"
+#include "app/run_stats.h"
 #include "engine/data/scene_reader.h"
 #include "engine/input/input_script.h"
 #include "engine/platform/headless/headless_platform.h"
@@ -127,6 +129,17 @@ int runCommand(const Options& options, Clock::time_point processStart) {
             player->afterFrame(rt);
         }
     });
+    std::unique_ptr<RunStats> stats;
+    if (r.stats) {
+        const Gunner* gunner = nullptr;
+        for (const auto& player : autoplayers) {
+            if (const auto* g = dynamic_cast<const Gunner*>(player.get())) {
+                gunner = g;
+            }
+        }
+        stats = std::make_unique<RunStats>(rt, gunner);
+        rt.addFrameObserver([&] { stats->afterFrame(); });
+    }
     if (!r.headless) {
         rt.log().info("this build has no desktop backend yet; running headless");
     }
@@ -177,9 +190,9 @@ int runCommand(const Options& options, Clock::time_point processStart) {
             frames > 0 ? secondsBetween(processStart, firstFrame) * 1000.0 : 0.0;
         // fps counts the frames after the first over the time since the first ended.
         const double fps = frames > 1 && wall > 0.0 ? static_cast<double>(frames - 1) / wall : 0.0;
-        std::printf("frames=%lld game_s=%.3f wall_s=%.3f fps=%.1f launch_ms=%.1f peak_mb=%.1f\n",
+        std::printf("frames=%lld game_s=%.3f wall_s=%.3f fps=%.1f launch_ms=%.1f peak_mb=%.1f %s\n",
                     static_cast<long long>(frames), rt.clock().time(), wall, fps, launchMs,
-                    peakMegabytes());
+                    peakMegabytes(), stats->line().c_str());
     }
     if (untilOutcome && !untilReached) {
         fail("the run ended before any level outcome (--until outcome)");

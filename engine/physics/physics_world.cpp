@@ -215,6 +215,7 @@ std::optional<RaycastHit> PhysicsWorld::raycast(glm::vec3 origin, glm::vec3 dire
     if (len < 1e-12f || maxDistance <= 0.0f) {
         return std::nullopt;
     }
+    ++raysCast_;
     refreshMoved();
     const Ray ray{origin, direction / len};
     std::optional<RaycastHit> best;
@@ -231,6 +232,9 @@ std::optional<RaycastHit> PhysicsWorld::raycast(glm::vec3 origin, glm::vec3 dire
             }
             return limit;
         });
+    if (best && hitObserver_) {
+        hitObserver_(*best);
+    }
     return best;
 }
 

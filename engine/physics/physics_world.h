@@ -9,6 +9,7 @@
 #include "engine/scene/runtime.h"
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -39,6 +40,12 @@ public:
                                       float maxDistance = kUnlimitedDistance,
                                       uint32_t layerMask = kAllLayers);
 
+    // Rays cast since the world was made, for a run's figures.
+    uint64_t raysCast() const { return raysCast_; }
+    // Told of the first hit of every ray that hits, for a run's figures; empty to stop.
+    void setHitObserver(std::function<void(const RaycastHit&)> observer) {
+        hitObserver_ = std::move(observer);
+    }
     // Overlapping pairs with a trigger among them, as of the last physics step.
     size_t contactCount() const { return contacts_.size(); }
     size_t colliderCount() const { return colliderCount_; }
@@ -77,6 +84,8 @@ private:
     std::vector<const KindDesc*> colliderKinds_;
     std::vector<Collider*> byProxy_;
     size_t colliderCount_ = 0;
+    uint64_t raysCast_ = 0;
+    std::function<void(const RaycastHit&)> hitObserver_;
     std::vector<Contact> contacts_;
     std::vector<Contact> current_;
     std::vector<Event> events_;
