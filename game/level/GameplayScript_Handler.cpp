@@ -532,16 +532,12 @@ void GameplayScript_Handler::payReward() {
 }
 
 void GameplayScript_Handler::recordOutcome(bool complete) {
-    const int64_t coins = keys::TotalCoinsEarned.read(runtime().store());
-    LevelOutcomeRecord& record = runtime().globals().get<LevelOutcomes>();
-    ++record.count;
-    record.lastComplete = complete;
-    record.lastLevel = selectedLevel;
-    record.lastCoins = coins;
+    ++runtime().globals().get<LevelOutcomes>().count;
     if (runtime().trace().enabled()) {
-        runtime().trace().write("outcome", {{"result", complete ? "complete" : "failed"},
-                                            {"level", selectedLevel},
-                                            {"coins", coins}});
+        runtime().trace().write("outcome",
+                                {{"result", complete ? "complete" : "failed"},
+                                 {"level", selectedLevel},
+                                 {"coins", keys::TotalCoinsEarned.read(runtime().store())}});
     }
 }
 

@@ -38,13 +38,10 @@ namespace game {
 class CameraEffect;
 class LevelModel_Handler;
 
-// How a level ended, as the controller reported it. Tools (the command line's `--until outcome`)
-// read this per runtime; the trace gets an "outcome" line at the same moment.
+// The level outcomes the controllers of a runtime have reported, for tools (the command line's
+// `--until outcome`); each one also writes an "outcome" line to the trace, with its details.
 struct LevelOutcomeRecord {
     int count = 0;
-    bool lastComplete = false;
-    int lastLevel = 0;
-    int64_t lastCoins = 0;
 };
 
 class GameplayScript_Handler : public AdCallPoints {
