@@ -5,7 +5,9 @@
 // hit is the VIP's car (an object carrying `VIP`) does damage. The player's gun wears its health
 // down (it is a Shootable); destroyed, the car stops, explodes, burns and is deactivated 3.5 s
 // later on the practice level (level 0) and 10.5 s later on every other level. A car that touches
-// an object tagged "Destination" is destroyed. Nothing fires while the game is paused.
+// an object tagged "Destination" is destroyed. Nothing fires while the game is paused. A car whose
+// scene leaves a reference unset (only `Navigation` may be empty) says which, once at start, and
+// neither drives nor fires.
 //
 // States: Waiting (scene start) -> Engaging (VIP inside: drives, aims, fires, `Move` at 11) <->
 // Trailing (VIP left: drives, holds fire, `Move` at 12) -> Destroyed (`Die()`) -> Removed.
@@ -111,9 +113,13 @@ public:
     void onTriggerEnter(engine::Collider& other) override;
 
 private:
+    bool referencesSet();
     void paintBody();
     void aimAtTarget();
     void destroy();
+
+    // Set at start: every reference the car uses is there.
+    bool ready_ = false;
 };
 
 } // namespace game

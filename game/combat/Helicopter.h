@@ -5,7 +5,9 @@
 // damage. The player's gun wears its health down (it is a Shootable); destroyed, it hides its
 // body parts and the mesh renderer on its own object, explodes, and is deactivated 10.5 s later on
 // every level. Touching an object tagged "Destination" destroys it. Nothing fires while the game
-// is paused. Destruction does not stop what moves it.
+// is paused. Destruction does not stop what moves it. A helicopter whose scene leaves a reference
+// unset says which, once at start, and does not fire; one without a mesh renderer on its own
+// object says so at start, and its destruction hides the body parts alone.
 //
 // Fields: isAlive, isDetected, health, damage, shooter, target, GunEndPoint, BulletTrailPoint,
 // BulletTrail, Explosion_Effect, Fire_Effect, MuzzleEffect, ShootingClip, ExplosionClip,
@@ -74,11 +76,16 @@ public:
     bool targetAlive() const override { return isAlive; }
     float& targetHealth() override { return health; }
 
+    void onStart() override;
     void onUpdate() override;
     void onTriggerEnter(engine::Collider& other) override;
 
 private:
+    bool referencesSet();
     void destroy();
+
+    // Set at start: every reference a shot uses is there.
+    bool ready_ = false;
 };
 
 } // namespace game
