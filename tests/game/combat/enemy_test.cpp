@@ -339,6 +339,17 @@ INSTANTIATE_TEST_SUITE_P(Cases, EnemyRemoval,
                              return info.param.name;
                          });
 
+TEST_F(EnemyTest, AWreckWithoutALiveControllerSaysSoAndStays) {
+    f.rt().destroy(obj("controller"));
+    f.frame();
+    car().Die();
+    f.advance(11.0);
+
+    EXPECT_FALSE(car().isAlive);
+    EXPECT_TRUE(obj("car1").activeSelf());
+    EXPECT_EQ(f.logs().count("no live GameplayScript_Handler"), 1) << logText();
+}
+
 // [SECTION] Helicopters
 
 // The helicopter's nose gun as posed: down at the VIP's road, or turned away from it.
