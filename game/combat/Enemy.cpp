@@ -66,8 +66,9 @@ void Enemy::onUpdate() {
     }
     if (canMove && isDriveable) {
         if (isMoving) {
-            Mover->resume();
+            // Cleared first: a mover without a path fails once, not in every frame.
             isMoving = false;
+            Mover->resume();
         }
         Rotate_Tyres();
     }
