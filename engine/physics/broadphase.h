@@ -106,6 +106,7 @@ private:
     void fillCells();
     void pairCell(std::uint32_t cell);
     void pairLargeProxies();
+    void sortPairs();
     CellRange cellRange(const Aabb& bounds) const;
     std::uint32_t cellIndex(glm::ivec3 cell) const;
     std::uint32_t nextStamp();
@@ -132,6 +133,8 @@ private:
     std::vector<Entry> large_;
 
     std::vector<ProxyPair> pairs_;
+    std::vector<ProxyPair> sortScratch_;
+    std::vector<std::uint32_t> radixCounts_;
     // Marks the proxies a ray has already offered, so one spanning several cells is offered once.
     std::vector<std::uint32_t> stamps_;
     std::uint32_t stamp_ = 0;

@@ -143,8 +143,8 @@ void PhysicsWorld::findContacts() {
         }
         current_.push_back({pair, refTo(*a), refTo(*b)});
     }
-    std::sort(current_.begin(), current_.end(),
-              [](const Contact& x, const Contact& y) { return x.key < y.key; });
+    // The broadphase gives its pairs in ascending order, which the filter keeps: current_ is
+    // sorted by key, as diffContacts needs.
 }
 
 void PhysicsWorld::diffContacts() {
