@@ -251,12 +251,16 @@ TEST_F(Autoplay, ARunThatEndsBeforeAnyOutcomeExitsThree) {
 }
 
 TEST_F(Autoplay, UnknownAutoplayersAndConditionsAreRefused) {
+    // Each with a limit, so that a refusal that does not come ends all the same.
     for (const auto& args : std::vector<std::vector<std::string>>{
-             {"--autoplay=dialogs,gunner"}, {"--autoplay="}, {"--until", "dawn"}, {"--until"}}) {
-        const RunResult r = play(args);
+             {"--autoplay=dialogs,juggler"}, {"--autoplay="}, {"--until", "dawn"}}) {
+        std::vector<std::string> limited = args;
+        limited.insert(limited.end(), {"--seconds", "1"});
+        const RunResult r = play(limited);
         EXPECT_EQ(r.code, 2) << args[0];
         EXPECT_EQ(r.err.rfind("convoy: ", 0), 0U) << r.err;
     }
+    EXPECT_EQ(play({"--seconds", "1", "--until"}).code, 2);
 }
 
 } // namespace

@@ -230,11 +230,13 @@ TEST_F(GameplayControllerTest, EscapePausesInEveryPhaseAndResumeRunsTheGameUnder
     struct Phase {
         const char* name;
         double at;
+        float cutScene;
     };
-    for (const Phase& p : {Phase{"loading", 1.0}, Phase{"objective dialog", 3.5}}) {
+    for (const Phase& p : {Phase{"loading", 1.0, 0.0f}, Phase{"cutscene", 4.0, 10.0f},
+                           Phase{"objective dialog", 3.5, 0.0f}}) {
         SCOPED_TRACE(p.name);
         restart();
-        GameplayScript_Handler& g = build();
+        GameplayScript_Handler& g = build(SceneOptions().withCutScenes({p.cutScene}));
         fx.advance(p.at);
         pressEscape();
         EXPECT_TRUE(active(g.pauseScreen));
