@@ -264,3 +264,72 @@ TEST_F(Autoplay, UnknownAutoplayersAndConditionsAreRefused) {
 }
 
 } // namespace
+
+namespace {
+
+// The shipped gameplay scene, end to end: level 1 driven to its destination with only the
+// dialogs pressed, twice on one data directory.
+class ShippedLevel : public testing::Test {
+protected:
+    int convoy(const std::vector<std::string>& args) const {
+        std::string command = quoted(CONVOY_BINARY);
+        for (const std::string& a : args) {
+            command += " " + quoted(a);
+        }
+        command += " </dev/null >" + quoted(out().string()) + " 2>" + quoted(err().string());
+        const int status = std::system(command.c_str());
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    std::vector<std::string> withData(std::vector<std::string> args) const {
+        args.insert(args.end(), {"--data-dir", (dir.path() / "data").string()});
+        return args;
+    }
+    // The first outcome line of a run of level 1 until its outcome.
+    json playUntilOutcome() const {
+        const fs::path trace = dir.path() / "trace.jsonl";
+        const int code = convoy(withData({"run", "--headless", "--autoplay=dialogs", "--until",
+                                          "outcome", "--scene", "1.Gameplay", "--seconds", "600",
+                                          "--assets", CONVOY_ASSETS, "--trace", trace.string()}));
+        EXPECT_EQ(code, 0) << readFile(err());
+        std::istringstream lines(readFile(trace));
+        for (std::string line; std::getline(lines, line);) {
+            json j = json::parse(line);
+            if (j["kind"] == "outcome") {
+                return j;
+            }
+        }
+        return {};
+    }
+    std::string stored(const std::string& key) const {
+        convoy(withData({"settings", "get", key}));
+        return readFile(out());
+    }
+    fs::path out() const { return dir.path() / "out"; }
+    fs::path err() const { return dir.path() / "err"; }
+
+    TempDir dir;
+};
+
+TEST_F(ShippedLevel, LevelOneCompletesPaysItsRewardOpensLevelTwoAndTheBalanceCarriesOver) {
+    for (const auto& [key, value] : {std::pair{"SelectedLevel", "1"},
+                                     {"TotalLevelsUnlocked", "1"},
+                                     {"TotalCoinsEarned", "1000"}}) {
+        ASSERT_EQ(convoy(withData({"settings", "set", key, value, "--int"})), 0);
+    }
+    const json first = playUntilOutcome();
+    ASSERT_FALSE(first.is_null());
+    EXPECT_EQ(first["result"], "complete");
+    EXPECT_EQ(first["level"], 1);
+    const int64_t reward = first["coins"].get<int64_t>() - 1000;
+    EXPECT_GT(reward, 0) << "no reward was paid: the coin wallet belongs in the persistent set "
+                            "(assets/templates/PersistentSet.json) that the gameplay scene places";
+    EXPECT_EQ(stored("TotalLevelsUnlocked"), "2\n");
+
+    const json second = playUntilOutcome();
+    ASSERT_FALSE(second.is_null());
+    EXPECT_EQ(second["result"], "complete");
+    EXPECT_EQ(second["coins"].get<int64_t>(), 1000 + 2 * reward);
+    EXPECT_EQ(stored("TotalLevelsUnlocked"), "2\n") << "a replay below the highest open level";
+}
+
+} // namespace
