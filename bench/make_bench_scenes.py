@@ -23,6 +23,10 @@ ROUTE_RADIUS = 320.0
 BUILDINGS = 80
 VIP_HEALTH = 1_000_000
 SEED = 20261223
+# Detection volumes (layer 2) watch for the convoy alone: not for each other, nor for the
+# enemies' hulls (layer 3).
+PHYSICS_LAYERS = {"id": "physicsLayers", "name": "PhysicsLayers",
+                  "components": [{"kind": "PhysicsLayers", "ignoredPairs": [[2, 2], [2, 3]]}]}
 
 
 def route():
@@ -181,6 +185,8 @@ def bench_scene(enemies, helis):
     gun = camera.setdefault("overrides", {}).setdefault("gun:Player", {})
     gun.update({"distance": 500, "damage": 5, "BulletTrail": "@template/BenchTracer"})
     objects.append(heavy_level(enemies, helis))
+    if find({"children": objects}, "physicsLayers") is None:
+        objects.append(PHYSICS_LAYERS)
     return roots
 
 

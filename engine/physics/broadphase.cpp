@@ -112,6 +112,16 @@ const Aabb& Broadphase::bounds(ProxyId id) const {
     return proxies_[id].entry.bounds;
 }
 
+void Broadphase::setLayersPair(int a, int b, bool pair) {
+    assert(a >= 0 && a < 32 && b >= 0 && b < 32 && "layers are 0..31");
+    const auto set = [pair](std::uint32_t& mask, int layer) {
+        mask = pair ? (mask | (1U << layer)) : (mask & ~(1U << layer));
+    };
+    set(layerPairs_[static_cast<std::size_t>(a)], b);
+    set(layerPairs_[static_cast<std::size_t>(b)], a);
+    pairsStale_ = true;
+}
+
 // [SECTION] Building the grid
 
 void Broadphase::rebuildIfChanged() {

@@ -2,6 +2,7 @@
 
 #include "engine/physics/box_collider.h"
 #include "engine/physics/capsule_collider.h"
+#include "engine/physics/physics_layers.h"
 #include "engine/physics/rigid_body.h"
 #include "engine/physics/sphere_collider.h"
 #include "engine/scene/kinds.h"
@@ -121,6 +122,20 @@ void PhysicsWorld::refreshMoved() {
 }
 
 // [SECTION] Trigger volumes
+
+void PhysicsWorld::ignoreLayerPair(int a, int b) {
+    uint16_t& count = ignoredLayers_[std::min(a, b)][std::max(a, b)];
+    if (count++ == 0) {
+        broadphase_.setLayersPair(a, b, false);
+    }
+}
+
+void PhysicsWorld::restoreLayerPair(int a, int b) {
+    uint16_t& count = ignoredLayers_[std::min(a, b)][std::max(a, b)];
+    if (count > 0 && --count == 0) {
+        broadphase_.setLayersPair(a, b, true);
+    }
+}
 
 bool PhysicsWorld::pairable(const Collider& a, const Collider& b) {
     if (!a.isTrigger && !b.isTrigger) {
@@ -253,6 +268,8 @@ void registerPhysicsKinds(KindRegistry& registry) {
         .field("radius", &CapsuleCollider::radius)
         .field("height", &CapsuleCollider::height)
         .field("direction", &CapsuleCollider::direction);
+    registry.add<PhysicsLayers>("PhysicsLayers")
+        .field("ignoredPairs", &PhysicsLayers::ignoredPairs);
     registry.add<RigidBody>("RigidBody")
         .field("isKinematic", &RigidBody::isKinematic)
         .field("freezeRotation", &RigidBody::freezeRotation);

@@ -8,6 +8,7 @@
 #include "engine/scene/handle.h"
 #include "engine/scene/runtime.h"
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -46,6 +47,11 @@ public:
     void setHitObserver(std::function<void(const RaycastHit&)> observer) {
         hitObserver_ = std::move(observer);
     }
+    // Trigger volumes on layers a and b (0..31) stop pairing with each other's colliders, from
+    // the next step; a pair in contact reports its leave then. Ignoring is counted: a pair pairs
+    // again once every ignore of it has been restored.
+    void ignoreLayerPair(int a, int b);
+    void restoreLayerPair(int a, int b);
     // Overlapping pairs with a trigger among them, as of the last physics step.
     size_t contactCount() const { return contacts_.size(); }
     size_t colliderCount() const { return colliderCount_; }
@@ -85,6 +91,8 @@ private:
     std::vector<Collider*> byProxy_;
     size_t colliderCount_ = 0;
     uint64_t raysCast_ = 0;
+    // How many times each layer pair is ignored, by the lower layer then the higher.
+    std::array<std::array<uint16_t, 32>, 32> ignoredLayers_{};
     std::function<void(const RaycastHit&)> hitObserver_;
     std::vector<Contact> contacts_;
     std::vector<Contact> current_;
