@@ -13,6 +13,10 @@ namespace game {
 
 void Helicopter::onStart() {
     ready_ = referencesSet();
+    if (object().get<engine::MeshRenderer>() == nullptr) {
+        // Its destruction then hides only the body parts.
+        log().warning(runtime().describe(*this) + ": no MeshRenderer on its own object to hide");
+    }
 }
 
 bool Helicopter::referencesSet() {
@@ -24,10 +28,6 @@ bool Helicopter::referencesSet() {
     missing.check(MuzzleEffect.alive(), "MuzzleEffect");
     missing.check(Explosion_Sound.alive(), "Explosion_Sound");
     missing.checkEach(HelicopterBody, "HelicopterBody");
-    if (object().get<engine::MeshRenderer>() == nullptr) {
-        // Its destruction then hides only the body parts.
-        log().warning(runtime().describe(*this) + ": no MeshRenderer on its own object to hide");
-    }
     if (missing.empty()) {
         return true;
     }
