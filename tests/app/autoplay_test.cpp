@@ -267,8 +267,8 @@ TEST_F(Autoplay, UnknownAutoplayersAndConditionsAreRefused) {
 
 namespace {
 
-// The shipped gameplay scene, end to end: level 1 driven to its destination with only the
-// dialogs pressed, twice on one data directory.
+// The shipped gameplay scene, end to end: level 1 driven to its destination with the dialogs
+// pressed and the gunner at the gun, twice on one data directory.
 class ShippedLevel : public testing::Test {
 protected:
     int convoy(const std::vector<std::string>& args) const {
@@ -287,9 +287,9 @@ protected:
     // The first outcome line of a run of level 1 until its outcome.
     json playUntilOutcome() const {
         const fs::path trace = dir.path() / "trace.jsonl";
-        const int code = convoy(withData({"run", "--headless", "--autoplay=dialogs", "--until",
-                                          "outcome", "--scene", "1.Gameplay", "--seconds", "600",
-                                          "--assets", CONVOY_ASSETS, "--trace", trace.string()}));
+        const int code = convoy(withData({"run", "--headless", "--autoplay", "--until", "outcome",
+                                          "--scene", "1.Gameplay", "--seconds", "600", "--assets",
+                                          CONVOY_ASSETS, "--trace", trace.string()}));
         EXPECT_EQ(code, 0) << readFile(err());
         std::istringstream lines(readFile(trace));
         for (std::string line; std::getline(lines, line);) {

@@ -16,6 +16,8 @@
 #include "engine/ui/ui_image.h"
 #include "game/combat/Convey.h"
 #include "game/combat/Destination.h"
+#include "game/combat/Enemy.h"
+#include "game/combat/Helicopter.h"
 #include "game/combat/SpeedManager.h"
 #include "game/combat/Tyre.h"
 #include "game/combat/VIP.h"
@@ -84,6 +86,20 @@ protected:
             }
         }
         return calls;
+    }
+    // Takes the enemy cars and helicopters out of a level, so that the road alone is played: with
+    // nobody at the gun they would win (the automatic players' test plays them).
+    static void disarm(SceneObject& level) {
+        std::vector<SceneObject*> attackers;
+        for (auto* e : allIn<game::Enemy>(level)) {
+            attackers.push_back(&e->object());
+        }
+        for (auto* h : allIn<game::Helicopter>(level)) {
+            attackers.push_back(&h->object());
+        }
+        for (SceneObject* o : attackers) {
+            o->setActive(false);
+        }
     }
     // Plays with a player who presses OK whenever the objective dialog asks, until an outcome.
     bool playUntilOutcome(GameplayScript_Handler& g, double seconds) {
@@ -277,6 +293,7 @@ TEST_F(GameplaySceneFile, TheOtherLevelsTakeTheConvoyToTheDestinationThroughEver
         store = engine::SettingsStore::inMemory(fx.rt().log());
         fx.rt().setStore(store.get());
         GameplayScript_Handler& g = load(level);
+        disarm(*g.Levels[static_cast<size_t>(level)]);
         const int zones = static_cast<int>(
             allIn<game::SpeedManager>(*g.Levels[static_cast<size_t>(level)]).size());
 
@@ -298,7 +315,8 @@ TEST_F(GameplaySceneFile, TheMainMenusLevelButtonLeadsIntoTheGameplayScene) {
     fx.frame();
     EXPECT_FALSE(byId("level2Button").activeSelf());
     byId("level1Button").get<engine::Button>()->onClick.raise();
-    fx.frames(10);
+    // A background load builds 32 objects a frame: a second covers the scene's some 600.
+    fx.frames(60);
     EXPECT_EQ(fx.rt().activeSceneName(), "1.Gameplay");
     EXPECT_EQ(game::keys::SelectedLevel.read(*store), 1);
     EXPECT_EQ(byId("gameplay").get<GameplayScript_Handler>()->selectedLevel, 1);
