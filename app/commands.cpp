@@ -1,5 +1,8 @@
 #include "app/commands.h"
 
+#include "app/autoplay.h"
+#include "app/gunner.h"
+#include "app/run_stats.h"
 #include "engine/data/scene_reader.h"
 #include "engine/input/input_script.h"
 #include "engine/platform/headless/headless_platform.h"
@@ -10,6 +13,7 @@
 #include "engine/setup.h"
 #include "engine/store/settings_store.h"
 #include "game/kinds.h"
+#include "game/level/GameplayScript_Handler.h"
 
 #include <algorithm>
 #include <charconv>
@@ -116,6 +120,26 @@ int runCommand(const Options& options, Clock::time_point processStart) {
             w.check(rt);
         }
     });
+    std::vector<std::unique_ptr<Autoplayer>> autoplayers;
+    for (const std::string& name : r.autoplay) {
+        autoplayers.push_back(makeAutoplayer(name));
+    }
+    rt.addFrameObserver([&] {
+        for (const auto& player : autoplayers) {
+            player->afterFrame(rt);
+        }
+    });
+    std::unique_ptr<RunStats> stats;
+    if (r.stats) {
+        const Gunner* gunner = nullptr;
+        for (const auto& player : autoplayers) {
+            if (const auto* g = dynamic_cast<const Gunner*>(player.get())) {
+                gunner = g;
+            }
+        }
+        stats = std::make_unique<RunStats>(rt, gunner);
+        rt.addFrameObserver([&] { stats->afterFrame(); });
+    }
     if (!r.headless) {
         rt.log().info("this build has no desktop backend yet; running headless");
     }
@@ -136,6 +160,8 @@ int runCommand(const Options& options, Clock::time_point processStart) {
         rt.log().info("running headless in real time until the game quits (Ctrl-C stops it)");
     }
     Clock::time_point firstFrame;
+    const bool untilOutcome = r.until == RunOptions::Until::Outcome;
+    bool untilReached = false;
     std::signal(SIGINT, onStopSignal);
     std::signal(SIGTERM, onStopSignal);
     const int64_t frames = platform.run({r.seconds, r.frames}, [&](int64_t n) {
@@ -143,6 +169,10 @@ int runCommand(const Options& options, Clock::time_point processStart) {
             firstFrame = Clock::now();
         }
         if (stopSignalled != 0) {
+            rt.requestQuit();
+        }
+        if (untilOutcome && game::GameplayScript_Handler::outcomes(rt).count > 0) {
+            untilReached = true;
             rt.requestQuit();
         }
         if (paced) {
@@ -160,9 +190,13 @@ int runCommand(const Options& options, Clock::time_point processStart) {
             frames > 0 ? secondsBetween(processStart, firstFrame) * 1000.0 : 0.0;
         // fps counts the frames after the first over the time since the first ended.
         const double fps = frames > 1 && wall > 0.0 ? static_cast<double>(frames - 1) / wall : 0.0;
-        std::printf("frames=%lld game_s=%.3f wall_s=%.3f fps=%.1f launch_ms=%.1f peak_mb=%.1f\n",
+        std::printf("frames=%lld game_s=%.3f wall_s=%.3f fps=%.1f launch_ms=%.1f peak_mb=%.1f %s\n",
                     static_cast<long long>(frames), rt.clock().time(), wall, fps, launchMs,
-                    peakMegabytes());
+                    peakMegabytes(), stats->line().c_str());
+    }
+    if (untilOutcome && !untilReached) {
+        fail("the run ended before any level outcome (--until outcome)");
+        return 3;
     }
     return 0;
 }

@@ -1,5 +1,8 @@
 #include "app/options.h"
 
+#include "app/autoplay.h"
+
+#include <algorithm>
 #include <charconv>
 #include <cstdlib>
 
@@ -133,6 +136,41 @@ bool parseAdOption(Args& a, const std::string& arg, RunOptions& r, bool& known,
     return error.empty();
 }
 
+void addAutoplayer(RunOptions& r, std::string_view name) {
+    if (std::find(r.autoplay.begin(), r.autoplay.end(), name) == r.autoplay.end()) {
+        r.autoplay.emplace_back(name);
+    }
+}
+
+// "--autoplay" brings in every autoplayer; "--autoplay=NAME,..." the ones named.
+bool parseAutoplay(const std::string& arg, RunOptions& r, std::string& error) {
+    const std::string_view option = "--autoplay";
+    if (arg == option) {
+        for (std::string_view name : autoplayerNames()) {
+            addAutoplayer(r, name);
+        }
+        return true;
+    }
+    std::string_view list = std::string_view(arg).substr(option.size() + 1);
+    while (true) {
+        const size_t comma = list.find(',');
+        const std::string_view name = list.substr(0, comma);
+        if (!isAutoplayer(name)) {
+            std::string known;
+            for (std::string_view n : autoplayerNames()) {
+                known += (known.empty() ? "" : ", ") + std::string(n);
+            }
+            error = "--autoplay: unknown autoplayer '" + std::string(name) + "' (" + known + ")";
+            return false;
+        }
+        addAutoplayer(r, name);
+        if (comma == std::string_view::npos) {
+            return true;
+        }
+        list = list.substr(comma + 1);
+    }
+}
+
 bool parseRun(Args& a, Options& o, std::string& error) {
     RunOptions& r = o.run;
     while (!a.done()) {
@@ -204,6 +242,19 @@ bool parseRun(Args& a, Options& o, std::string& error) {
                 return false;
             }
             o.assetsDir = v;
+        } else if (arg == "--autoplay" || arg.starts_with("--autoplay=")) {
+            if (!parseAutoplay(arg, r, error)) {
+                return false;
+            }
+        } else if (arg == "--until") {
+            if (!a.value(arg, v, error)) {
+                return false;
+            }
+            if (v != "outcome") {
+                error = "--until expects outcome, got '" + v + "'";
+                return false;
+            }
+            r.until = RunOptions::Until::Outcome;
         } else {
             error = "unknown option for run: '" + arg + "'";
             return false;
@@ -335,6 +386,7 @@ const char* usage() {
              [--data-dir DIR] [--trace FILE] [--watch EXPR]... [--stats] [--assets DIR]
              [--input FILE] [--screen WxH] [--safe-area X,Y,W,H] [--offline] [--memory-mb N]
              [--ads-fill RATE] [--ads-latency S] [--ads-display-fail RATE]
+             [--autoplay[=NAME,...]] [--until outcome]
   convoy play [--windowed WxH] [--fullscreen] [--screenshot FILE [--at S]]
               [every option of run but --headless and --frames]
   convoy check [FILE|DIR ...] [--assets DIR]
@@ -352,6 +404,9 @@ run       plays the game; headless (no window) on machines without a display. It
           starts without a network; --memory-mb reports that memory size to the game.
           --ads-fill, --ads-latency and --ads-display-fail override the local ad network's
           fill rate (0..1), load latency (seconds) and display-failure rate (0..1).
+          --autoplay brings in automatic players (dialogs: presses the objective dialog's OK
+          and the complete dialog's next); --until outcome ends the run at the first level
+          outcome, and a run that reaches its limits first exits 3.
 play      plays the game in a window; --screenshot saves a PNG of the frame at --at seconds
           of unscaled time (default 0) and the run goes on; F3 shows the frame times.
           Plain `convoy` plays from the first scene when there is a display, else runs the

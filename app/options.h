@@ -25,6 +25,10 @@ struct RunOptions {
     std::filesystem::path input;
     // --screen, --safe-area, --offline, --memory-mb.
     engine::HeadlessOptions headlessOptions;
+    // The autoplayers to bring in (--autoplay), by name; see app/autoplay.h.
+    std::vector<std::string> autoplay;
+    // --until: what ends the run besides its limits.
+    enum class Until { Limits, Outcome } until = Until::Limits;
 };
 
 struct CheckOptions {

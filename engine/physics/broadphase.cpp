@@ -6,6 +6,7 @@
 #include <cmath>
 #include <limits>
 #include <ranges>
+#include <utility>
 
 namespace engine {
 
@@ -109,6 +110,16 @@ void Broadphase::remove(ProxyId id) {
 const Aabb& Broadphase::bounds(ProxyId id) const {
     assert(id < proxies_.size() && proxies_[id].live && "bounds of a proxy that was removed");
     return proxies_[id].entry.bounds;
+}
+
+void Broadphase::setLayersPair(int a, int b, bool pair) {
+    assert(a >= 0 && a < 32 && b >= 0 && b < 32 && "layers are 0..31");
+    const auto set = [pair](std::uint32_t& mask, int layer) {
+        mask = pair ? (mask | (1U << layer)) : (mask & ~(1U << layer));
+    };
+    set(layerPairs_[static_cast<std::size_t>(a)], b);
+    set(layerPairs_[static_cast<std::size_t>(b)], a);
+    pairsStale_ = true;
 }
 
 // [SECTION] Building the grid
@@ -241,9 +252,43 @@ std::span<const ProxyPair> Broadphase::findPairs() {
             }
         }
         pairLargeProxies();
-        std::sort(pairs_.begin(), pairs_.end());
+        sortPairs();
     }
     return pairs_;
+}
+
+// A least-significant-digit radix sort on (first, second), in as many passes of 11 bits as the
+// ids in use need: two for up to 2,048 proxies. A step with thousands of pairs sorts them in a
+// few linear passes instead of n log n comparisons; small sets go to std::sort.
+void Broadphase::sortPairs() {
+    constexpr std::size_t kSmall = 256;
+    constexpr unsigned kDigitBits = 11;
+    constexpr std::uint64_t kDigitMask = (std::uint64_t{1} << kDigitBits) - 1;
+    if (pairs_.size() < kSmall) {
+        std::sort(pairs_.begin(), pairs_.end());
+        return;
+    }
+    const unsigned idBits =
+        static_cast<unsigned>(std::bit_width(std::max<std::size_t>(proxies_.size(), 2) - 1));
+    const auto key = [idBits](const ProxyPair& p) {
+        return (std::uint64_t{p.first} << idBits) | p.second;
+    };
+    sortScratch_.resize(pairs_.size());
+    radixCounts_.resize(std::size_t{1} << kDigitBits);
+    for (unsigned shift = 0; shift < 2 * idBits; shift += kDigitBits) {
+        std::fill(radixCounts_.begin(), radixCounts_.end(), 0U);
+        for (const ProxyPair& p : pairs_) {
+            ++radixCounts_[(key(p) >> shift) & kDigitMask];
+        }
+        std::uint32_t total = 0;
+        for (std::uint32_t& count : radixCounts_) {
+            total += std::exchange(count, total);
+        }
+        for (const ProxyPair& p : pairs_) {
+            sortScratch_[radixCounts_[(key(p) >> shift) & kDigitMask]++] = p;
+        }
+        pairs_.swap(sortScratch_);
+    }
 }
 
 void Broadphase::pairCell(std::uint32_t cell) {

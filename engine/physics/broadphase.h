@@ -13,6 +13,8 @@
 
 #include "engine/physics/geometry.h"
 
+#include <array>
+#include <bit>
 #include <compare>
 #include <cstdint>
 #include <memory>
@@ -58,6 +60,8 @@ public:
         pairsNeedTrigger_ = needTrigger;
         pairsStale_ = true;
     }
+    // Whether proxies on layers a and b (0..31) may pair; all layers pair by default.
+    void setLayersPair(int a, int b, bool pair);
 
     // Calls visit(ProxyId, float entryDistance) for every proxy that the filter accepts and whose
     // bounds the ray meets within maxDistance (kUnlimitedDistance for no limit), cell by cell
@@ -99,13 +103,16 @@ private:
                const RayFilter& filter, Visitor visitor, float& limit);
     void markChanged() { gridStale_ = pairsStale_ = true; }
     bool wanted(const Entry& a, const Entry& b) const {
-        return !pairsNeedTrigger_ || a.kind == ProxyKind::Trigger || b.kind == ProxyKind::Trigger;
+        return (!pairsNeedTrigger_ || a.kind == ProxyKind::Trigger ||
+                b.kind == ProxyKind::Trigger) &&
+               (layerPairs_[std::countr_zero(a.layerBit)] & b.layerBit) != 0;
     }
     void rebuildIfChanged();
     void measureGrid();
     void fillCells();
     void pairCell(std::uint32_t cell);
     void pairLargeProxies();
+    void sortPairs();
     CellRange cellRange(const Aabb& bounds) const;
     std::uint32_t cellIndex(glm::ivec3 cell) const;
     std::uint32_t nextStamp();
@@ -117,6 +124,13 @@ private:
     bool gridStale_ = true;
     bool pairsStale_ = true;
     bool pairsNeedTrigger_ = false;
+    // By layer, the layers it pairs with.
+    std::array<std::uint32_t, 32> layerPairs_ = filledLayerPairs();
+    static constexpr std::array<std::uint32_t, 32> filledLayerPairs() {
+        std::array<std::uint32_t, 32> all{};
+        all.fill(0xffffffffU);
+        return all;
+    }
 
     // The grid, rebuilt from proxies_ after a change.
     float cellSize_ = 0.0f;
@@ -132,6 +146,8 @@ private:
     std::vector<Entry> large_;
 
     std::vector<ProxyPair> pairs_;
+    std::vector<ProxyPair> sortScratch_;
+    std::vector<std::uint32_t> radixCounts_;
     // Marks the proxies a ray has already offered, so one spanning several cells is offered once.
     std::vector<std::uint32_t> stamps_;
     std::uint32_t stamp_ = 0;

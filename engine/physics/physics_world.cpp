@@ -2,6 +2,7 @@
 
 #include "engine/physics/box_collider.h"
 #include "engine/physics/capsule_collider.h"
+#include "engine/physics/physics_layers.h"
 #include "engine/physics/rigid_body.h"
 #include "engine/physics/sphere_collider.h"
 #include "engine/scene/kinds.h"
@@ -122,6 +123,20 @@ void PhysicsWorld::refreshMoved() {
 
 // [SECTION] Trigger volumes
 
+void PhysicsWorld::ignoreLayerPair(int a, int b) {
+    uint16_t& count = ignoredLayers_[std::min(a, b)][std::max(a, b)];
+    if (count++ == 0) {
+        broadphase_.setLayersPair(a, b, false);
+    }
+}
+
+void PhysicsWorld::restoreLayerPair(int a, int b) {
+    uint16_t& count = ignoredLayers_[std::min(a, b)][std::max(a, b)];
+    if (count > 0 && --count == 0) {
+        broadphase_.setLayersPair(a, b, true);
+    }
+}
+
 bool PhysicsWorld::pairable(const Collider& a, const Collider& b) {
     if (!a.isTrigger && !b.isTrigger) {
         return false;
@@ -143,8 +158,8 @@ void PhysicsWorld::findContacts() {
         }
         current_.push_back({pair, refTo(*a), refTo(*b)});
     }
-    std::sort(current_.begin(), current_.end(),
-              [](const Contact& x, const Contact& y) { return x.key < y.key; });
+    // The broadphase gives its pairs in ascending order, which the filter keeps: current_ is
+    // sorted by key, as diffContacts needs.
 }
 
 void PhysicsWorld::diffContacts() {
@@ -215,6 +230,7 @@ std::optional<RaycastHit> PhysicsWorld::raycast(glm::vec3 origin, glm::vec3 dire
     if (len < 1e-12f || maxDistance <= 0.0f) {
         return std::nullopt;
     }
+    ++raysCast_;
     refreshMoved();
     const Ray ray{origin, direction / len};
     std::optional<RaycastHit> best;
@@ -231,6 +247,9 @@ std::optional<RaycastHit> PhysicsWorld::raycast(glm::vec3 origin, glm::vec3 dire
             }
             return limit;
         });
+    if (best && hitObserver_) {
+        hitObserver_(*best);
+    }
     return best;
 }
 
@@ -249,6 +268,8 @@ void registerPhysicsKinds(KindRegistry& registry) {
         .field("radius", &CapsuleCollider::radius)
         .field("height", &CapsuleCollider::height)
         .field("direction", &CapsuleCollider::direction);
+    registry.add<PhysicsLayers>("PhysicsLayers")
+        .field("ignoredPairs", &PhysicsLayers::ignoredPairs);
     registry.add<RigidBody>("RigidBody")
         .field("isKinematic", &RigidBody::isKinematic)
         .field("freezeRotation", &RigidBody::freezeRotation);

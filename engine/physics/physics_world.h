@@ -8,7 +8,9 @@
 #include "engine/scene/handle.h"
 #include "engine/scene/runtime.h"
 
+#include <array>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -39,6 +41,17 @@ public:
                                       float maxDistance = kUnlimitedDistance,
                                       uint32_t layerMask = kAllLayers);
 
+    // Rays cast since the world was made, for a run's figures.
+    uint64_t raysCast() const { return raysCast_; }
+    // Told of the first hit of every ray that hits, for a run's figures; empty to stop.
+    void setHitObserver(std::function<void(const RaycastHit&)> observer) {
+        hitObserver_ = std::move(observer);
+    }
+    // Trigger volumes on layers a and b (0..31) stop pairing with each other's colliders, from
+    // the next step; a pair in contact reports its leave then. Ignoring is counted: a pair pairs
+    // again once every ignore of it has been restored.
+    void ignoreLayerPair(int a, int b);
+    void restoreLayerPair(int a, int b);
     // Overlapping pairs with a trigger among them, as of the last physics step.
     size_t contactCount() const { return contacts_.size(); }
     size_t colliderCount() const { return colliderCount_; }
@@ -77,6 +90,10 @@ private:
     std::vector<const KindDesc*> colliderKinds_;
     std::vector<Collider*> byProxy_;
     size_t colliderCount_ = 0;
+    uint64_t raysCast_ = 0;
+    // How many times each layer pair is ignored, by the lower layer then the higher.
+    std::array<std::array<uint16_t, 32>, 32> ignoredLayers_{};
+    std::function<void(const RaycastHit&)> hitObserver_;
     std::vector<Contact> contacts_;
     std::vector<Contact> current_;
     std::vector<Event> events_;

@@ -1,90 +1,179 @@
 #include "engine/render/road_ribbon.h"
 
-#include "engine/path/path_container.h"
-#include "engine/render/mesh.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/scene/kinds.h"
 #include "engine/scene/runtime.h"
-#include "engine/scene/scene_object.h"
 
 #include <algorithm>
 #include <cmath>
-#include <vector>
 
 namespace engine {
+
+namespace {
+
+constexpr glm::vec3 kUp(0.0f, 1.0f, 0.0f);
+
+// The horizontal direction to the right of travel along `direction`; `previous` when the path
+// runs straight up or down there.
+glm::vec3 rightOf(glm::vec3 direction, glm::vec3 previous) {
+    const glm::vec3 flat(direction.x, 0.0f, direction.z);
+    const float length = glm::length(flat);
+    return length > 1e-4f ? glm::cross(kUp, flat / length) : previous;
+}
+
+} // namespace
 
 void RoadRibbon::describe(KindRegistry& registry) {
     registry.add<RoadRibbon>("RoadRibbon")
         .field("path", &RoadRibbon::path)
         .field("width", &RoadRibbon::width)
-        .field("height", &RoadRibbon::height)
-        .field("spacing", &RoadRibbon::spacing)
-        .op("rebuild", &RoadRibbon::rebuild);
+        .field("segmentLength", &RoadRibbon::segmentLength)
+        .field("lift", &RoadRibbon::lift)
+        .op("rebuild", &RoadRibbon::rebuild)
+        .property("sections", [](const RoadRibbon& r) { return r.sections(); });
 }
 
-void buildRibbon(const Spline& spline, float width, float height, float spacing, Mesh& mesh) {
-    mesh.clear();
-    const float length = spline.length();
-    if (spline.empty() || length <= 0.0f) {
-        return;
+void RoadRibbon::onStart() {
+    rebuild();
+}
+
+void RoadRibbon::onLateUpdate() {
+    const MeshRenderer* renderer = object().get<MeshRenderer>();
+    if (!upToDate(renderer)) {
+        rebuild();
     }
-    const int sections = std::max(2, static_cast<int>(std::ceil(length / spacing)) + 1);
-    std::vector<glm::vec3> vertices;
-    std::vector<glm::vec3> normals;
-    std::vector<glm::vec2> uvs;
-    std::vector<uint32_t> triangles;
-    vertices.reserve(static_cast<size_t>(sections) * 2);
-    for (int i = 0; i < sections; ++i) {
-        const float d = length * static_cast<float>(i) / static_cast<float>(sections - 1);
-        const glm::vec3 centre = spline.pointAt(d) + glm::vec3(0.0f, height, 0.0f);
-        glm::vec3 across = glm::cross(glm::vec3(0.0f, 1.0f, 0.0f), spline.directionAt(d));
-        // A path that climbs straight up has no sideways direction; keep the last one.
-        across = glm::length(across) > 1e-5f ? glm::normalize(across) : glm::vec3(1, 0, 0);
-        const float v = d / width;
-        vertices.push_back(centre - across * (width * 0.5f));
-        vertices.push_back(centre + across * (width * 0.5f));
-        normals.insert(normals.end(), 2, glm::vec3(0.0f, 1.0f, 0.0f));
-        uvs.emplace_back(0.0f, v);
-        uvs.emplace_back(1.0f, v);
-        if (i > 0) {
-            const auto base = static_cast<uint32_t>((i - 1) * 2);
-            // Left, right of the last section; left, right of this one; both face up.
-            triangles.insert(triangles.end(),
-                             {base, base + 2, base + 1, base + 1, base + 2, base + 3});
-        }
-    }
-    mesh.setVertices(vertices);
-    mesh.setNormals(normals);
-    mesh.setUvs(uvs);
-    mesh.setTriangles(triangles);
 }
 
 void RoadRibbon::rebuild() {
-    auto* renderer = object().get<MeshRenderer>();
+    MeshRenderer* renderer = object().get<MeshRenderer>();
+    const Problem found = problem(renderer);
+    report(found);
+    if (found == Problem::None) {
+        build(*renderer);
+    } else {
+        sections_ = 0;
+        if (renderer != nullptr) {
+            renderer->generatedMesh().clear();
+        }
+    }
+    remember(renderer);
+}
+
+bool RoadRibbon::upToDate(const MeshRenderer* renderer) const {
+    const Ref<MeshRenderer> current = renderer != nullptr ? refTo(*renderer) : Ref<MeshRenderer>();
+    if (!built_ || current != builtRenderer_ || path != builtPath_ || width != builtWidth_ ||
+        segmentLength != builtSegmentLength_ || lift != builtLift_ ||
+        transform().localToWorld() != builtPlace_) {
+        return false;
+    }
+    // A path destroyed since the build reads as empty, like the one remembered.
+    if (!path) {
+        return sections_ == 0;
+    }
+    const Spline& spline = path->spline();
+    return spline.closed() == builtClosed_ && spline.points() == builtPoints_;
+}
+
+RoadRibbon::Problem RoadRibbon::problem(const MeshRenderer* renderer) const {
     if (renderer == nullptr) {
-        log().error(runtime().describe(*this) +
-                    ": needs a MeshRenderer on the same object to fill; nothing is drawn");
-        return;
+        return Problem::NoRenderer;
     }
     if (!path) {
-        log().error(runtime().describe(*this) + ": field 'path' names no path container");
-        return;
+        return Problem::NoPath;
     }
-    if (!(spacing > 0.0f) || !(width > 0.0f)) {
-        log().error(runtime().describe(*this) + ": 'width' and 'spacing' must be above 0");
-        return;
+    if (!(width > 0.0f)) {
+        return Problem::BadWidth;
     }
-    Mesh& mesh = renderer->generatedMesh();
-    buildRibbon(path->spline(), width, height, spacing, mesh);
-    // The spline is in world space; the mesh is drawn in the object's.
-    const glm::mat4 toLocal = transform().worldToLocal();
-    std::vector<glm::vec3> local(mesh.vertices().begin(), mesh.vertices().end());
-    for (glm::vec3& v : local) {
-        v = glm::vec3(toLocal * glm::vec4(v, 1.0f));
+    if (!(segmentLength > 0.0f)) {
+        return Problem::BadSpacing;
     }
-    // Same count: the texture coordinates and triangles stay.
-    mesh.setVertices(local);
+    if (path->spline().points().size() < 2 || path->spline().length() <= 0.0f) {
+        return Problem::TooFewWaypoints;
+    }
+    return Problem::None;
+}
+
+void RoadRibbon::build(MeshRenderer& renderer) {
+    const Spline& spline = path->spline();
+    const float length = spline.length();
+    const int segments = std::max(1, static_cast<int>(std::ceil(length / segmentLength)));
+    const glm::mat4 toLocal = glm::inverse(transform().localToWorld());
+    const float half = width * 0.5f;
+
+    vertices_.clear();
+    uvs_.clear();
+    triangles_.clear();
+    glm::vec3 right(1.0f, 0.0f, 0.0f);
+    for (int i = 0; i <= segments; ++i) {
+        const float d = length * static_cast<float>(i) / static_cast<float>(segments);
+        right = rightOf(spline.directionAt(d), right);
+        const glm::vec3 centre = spline.pointAt(d) + kUp * lift;
+        vertices_.push_back(glm::vec3(toLocal * glm::vec4(centre - right * half, 1.0f)));
+        vertices_.push_back(glm::vec3(toLocal * glm::vec4(centre + right * half, 1.0f)));
+        uvs_.emplace_back(0.0f, d / width);
+        uvs_.emplace_back(1.0f, d / width);
+    }
+    for (uint32_t i = 0; i < static_cast<uint32_t>(segments); ++i) {
+        const uint32_t left0 = 2 * i;
+        const uint32_t right0 = left0 + 1;
+        const uint32_t left1 = left0 + 2;
+        const uint32_t right1 = left0 + 3;
+        // Wound so that the front faces up.
+        triangles_.insert(triangles_.end(), {left0, left1, right1, left0, right1, right0});
+    }
+
+    Mesh& mesh = renderer.generatedMesh();
+    mesh.setVertices(vertices_);
+    mesh.setUvs(uvs_);
+    mesh.setTriangles(triangles_);
     mesh.recalculateNormals();
+    sections_ = segments + 1;
+}
+
+void RoadRibbon::remember(const MeshRenderer* renderer) {
+    builtRenderer_ = renderer != nullptr ? refTo(*renderer) : Ref<MeshRenderer>();
+    builtPath_ = path;
+    builtPoints_.clear();
+    if (path) {
+        const Spline& spline = path->spline();
+        builtPoints_.assign(spline.points().begin(), spline.points().end());
+        builtClosed_ = spline.closed();
+    }
+    builtWidth_ = width;
+    builtSegmentLength_ = segmentLength;
+    builtLift_ = lift;
+    builtPlace_ = transform().localToWorld();
+    built_ = true;
+}
+
+void RoadRibbon::report(Problem found) {
+    if (found == reported_) {
+        return;
+    }
+    reported_ = found;
+    const std::string where = runtime().describe(*this) + ": ";
+    switch (found) {
+    case Problem::None:
+        return;
+    case Problem::NoRenderer:
+        log().warning(where + "needs a MeshRenderer on the same object to draw the road");
+        return;
+    case Problem::NoPath:
+        log().warning(where + "path: not set, or its object is gone; the road is empty");
+        return;
+    case Problem::TooFewWaypoints:
+        log().warning(where + "path: '" + path->object().path() +
+                      "' has fewer than two distinct waypoints; the road is empty");
+        return;
+    case Problem::BadWidth:
+        log().warning(where + "width: expected a number above 0, got " + std::to_string(width) +
+                      "; the road is empty");
+        return;
+    case Problem::BadSpacing:
+        log().warning(where + "segmentLength: expected a number above 0, got " +
+                      std::to_string(segmentLength) + "; the road is empty");
+        return;
+    }
 }
 
 } // namespace engine

@@ -1,34 +1,73 @@
 #pragma once
-// A road ribbon: fills the mesh renderer on its object with a flat strip `width` wide that
-// follows a path container's spline, raised `height` above it, one cross-section every `spacing`
-// units of the path's length, texture coordinates running along the road (v in units of the
-// width, so a striped material repeats square). Built when the component starts, in the
-// object's local space; call rebuild() after moving the path.
+// A road ribbon: a flat strip of a given width laid along a path container's spline, filling the
+// generated mesh of the mesh renderer on its own object (which gives it its material). It is built
+// when it starts and built again, before the frame is drawn, whenever what it was built from
+// changes: the spline (a path rebuilt after its waypoints moved), the path field, the width, the
+// section spacing, the lift or the ribbon object's place. A steady road costs a comparison a frame.
+//
+// The strip stays level across: each cross-section is horizontal, at right angles to the path's
+// direction, `lift` above the spline, so a road on a flat ground clears it. Texture coordinates
+// run 0..1 across and one unit per `width` along, so a square texture tiles without stretching.
+// Keep bends wider in radius than half the width, or the inner edge folds over itself.
+//
+// Fields: path, width, segmentLength, lift. Operation: rebuild. Reports: sections.
 
+#include "engine/path/path_container.h"
 #include "engine/scene/component.h"
-#include "engine/scene/handle.h"
+
+#include <glm/glm.hpp>
+#include <vector>
 
 namespace engine {
 
 class KindRegistry;
-class Mesh;
-class PathContainer;
-class Spline;
+class MeshRenderer;
 
 class RoadRibbon : public Component {
 public:
-    Ref<PathContainer> path;
-    float width = 8.0f;
-    float height = 0.05f;
-    float spacing = 2.0f;
-
     static void describe(KindRegistry& registry);
 
-    void rebuild();
-    void onStart() override { rebuild(); }
-};
+    Ref<PathContainer> path;
+    float width = 8.0f;
+    // The greatest distance along the path between two cross-sections.
+    float segmentLength = 2.0f;
+    float lift = 0.02f;
 
-// The strip along `spline`, in world space; exposed for tests.
-void buildRibbon(const Spline& spline, float width, float height, float spacing, Mesh& mesh);
+    // Builds the strip now from the path as it stands.
+    void rebuild();
+    // Cross-sections of the strip built last (0 when it is empty).
+    int sections() const { return sections_; }
+
+    void onStart() override;
+    void onLateUpdate() override;
+
+private:
+    enum class Problem { None, NoRenderer, NoPath, TooFewWaypoints, BadWidth, BadSpacing };
+
+    bool upToDate(const MeshRenderer* renderer) const;
+    Problem problem(const MeshRenderer* renderer) const;
+    void build(MeshRenderer& renderer);
+    void remember(const MeshRenderer* renderer);
+    // One line a problem, when it first shows; a fixed problem may be reported again later.
+    void report(Problem problem);
+
+    // What the strip was built from, to notice a change.
+    Ref<MeshRenderer> builtRenderer_;
+    Ref<PathContainer> builtPath_;
+    std::vector<glm::vec3> builtPoints_;
+    bool builtClosed_ = false;
+    float builtWidth_ = 0.0f;
+    float builtSegmentLength_ = 0.0f;
+    float builtLift_ = 0.0f;
+    glm::mat4 builtPlace_{0.0f};
+    bool built_ = false;
+    int sections_ = 0;
+    Problem reported_ = Problem::None;
+
+    // Kept between builds, so a rebuild of the same size allocates nothing.
+    std::vector<glm::vec3> vertices_;
+    std::vector<glm::vec2> uvs_;
+    std::vector<uint32_t> triangles_;
+};
 
 } // namespace engine

@@ -543,10 +543,17 @@ void Runtime::releaseObject(SceneObject& o) {
 }
 
 SceneObject* Runtime::findById(std::string_view id) const {
-    if (SceneObject* o = active_->findById(id)) {
-        return o;
+    SceneObject* inScene = active_->findById(id);
+    if (inScene && inScene->activeInHierarchy()) {
+        return inScene;
     }
-    return persistent_->findById(id);
+    // A scene may bring a copy of a surviving object that has switched itself off to make way
+    // for the original: the id then names the original.
+    SceneObject* surviving = persistent_->findById(id);
+    if (surviving && (!inScene || surviving->activeInHierarchy())) {
+        return surviving;
+    }
+    return inScene;
 }
 
 void Runtime::forEachObject(const std::function<void(SceneObject&)>& fn) const {

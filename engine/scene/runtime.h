@@ -125,6 +125,8 @@ public:
     // a loaded scene, in scene order.
     template <class T> std::vector<T*> findAll() const;
     template <class T> T* findFirst() const;
+    // The object with this id: the active scene's, unless it is switched off and an object that
+    // survives loads has the same id and is on.
     SceneObject* findById(std::string_view id) const;
     size_t objectCount() const { return objects_.size(); }
     void forEachObject(const std::function<void(SceneObject&)>& fn) const;

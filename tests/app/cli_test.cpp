@@ -163,7 +163,9 @@ TEST_F(Cli, RunStatsPrintsOneLineOfTheDocumentedShape) {
     // POSIX extended syntax, as testing::MatchesRegex reads it on this platform.
     const std::string shape =
         "frames=[0-9]+ game_s=[0-9]+\\.[0-9]{3} wall_s=[0-9]+\\.[0-9]{3} "
-        "fps=[0-9]+\\.[0-9] launch_ms=[0-9]+\\.[0-9] peak_mb=[0-9]+\\.[0-9]\n";
+        "fps=[0-9]+\\.[0-9] launch_ms=[0-9]+\\.[0-9] peak_mb=[0-9]+\\.[0-9] "
+        "paused_frames=[0-9]+ rays=[0-9]+ sight_rays=[0-9]+ vip_hits=[0-9]+ shots=[0-9]+ "
+        "objects=[0-9]+\n";
     for (const StatsCase& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.limits));
         auto args = c.limits;

@@ -19,8 +19,8 @@ class MovingScene {
 public:
     static constexpr float kCellSize = 4.0f;
 
-    explicit MovingScene(unsigned seed) : random_(seed) {
-        for (int i = 0; i < 300; ++i) {
+    explicit MovingScene(unsigned seed, int proxies = 300) : random_(seed) {
+        for (int i = 0; i < proxies; ++i) {
             addRandom();
         }
     }
@@ -205,6 +205,18 @@ TEST(Broadphase, PairsMatchAllPairsOfAMovingScene) {
         scene.step(step);
     }
     EXPECT_GT(pairsSeen, 10000u) << "the scene should be crowded enough to test pairing";
+}
+
+// Thousands of pairs over more than 2,048 ids: the sort by digits, in three passes.
+TEST(Broadphase, PairsOfACrowdedSceneComeInOrderAndOnce) {
+    MovingScene scene(11, 2500);
+    for (int step = 0; step < 8; ++step) {
+        SCOPED_TRACE("step " + std::to_string(step));
+        const std::vector<ProxyPair> expected = scene.allPairs();
+        ASSERT_GT(expected.size(), 1000u);
+        ASSERT_EQ(describeDifference(scene.broadphase().findPairs(), expected), "");
+        scene.step(step);
+    }
 }
 
 TEST(Broadphase, RaysMeetWhatAllProxiesWouldSay) {

@@ -2,6 +2,7 @@
 
 #include "engine/physics/box_collider.h"
 #include "engine/physics/capsule_collider.h"
+#include "engine/physics/physics_layers.h"
 #include "engine/physics/physics_world.h"
 #include "engine/physics/rigid_body.h"
 #include "engine/physics/sphere_collider.h"
@@ -102,6 +103,36 @@ TEST_F(PhysicsTest, TriggersPairWithTriggersAndAChildVolumeReportsOnlyToItsOwnOb
     f.frames(3);
     // The volume meets the zone (trigger with trigger) but not its own car's hull.
     EXPECT_THAT(journal, ElementsAre("detection:enter:zone", "zone:enter:detection"));
+}
+
+TEST_F(PhysicsTest, IgnoredLayerPairsStayApartWhileTheSettingHolds) {
+    SceneObject& volume = box("volume", {0, 0, 0}, {20, 20, 20}, true);
+    volume.setLayer(2);
+    listen(volume);
+    SceneObject& other = box("other", {5, 0, 0}, {10, 10, 10}, true);
+    other.setLayer(2);
+    SceneObject& enemy = box("enemy", {0, 0, 5}, {2, 2, 2}, false);
+    enemy.setLayer(3);
+    box("car", {0, 0, -5}, {2, 2, 2}, false);
+    SceneObject& settings = f.rt().createObject("settings");
+    settings.setActive(false);
+    settings.add<PhysicsLayers>().ignoredPairs = {{2, 2}, {3, 2}, {1.5f, 40}};
+    settings.setActive(true);
+    EXPECT_EQ(f.logs().count("ignoredPairs: item 2: expected two whole layers 0..31"), 1);
+    f.frames(2);
+    EXPECT_THAT(journal, ElementsAre("volume:enter:car"));
+
+    // Off, the pairs meet again; on again, they part with a leave.
+    journal.clear();
+    settings.setActive(false);
+    f.frames(2);
+    EXPECT_THAT(journal, ElementsAre("volume:enter:other", "volume:enter:enemy"));
+    journal.clear();
+    settings.setActive(true);
+    f.frames(2);
+    EXPECT_THAT(journal, ElementsAre("volume:leave:other", "volume:leave:enemy"));
+    EXPECT_TRUE(world().raycast({0, 0, 20}, {0, 0, -1}, 100.0f, 1U << 3))
+        << "rays keep their masks";
 }
 
 TEST_F(PhysicsTest, DeactivatingOrDestroyingAnObjectInsideAVolumeReportsALeave) {

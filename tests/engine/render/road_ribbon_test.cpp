@@ -1,94 +1,212 @@
-// Road ribbons and image effects placed by scene files, in the headless runtime.
+// Road ribbons: a strip of a given width along a path's spline, kept in step with the path.
 
-#include "engine/path/path_container.h"
-#include "engine/render/image_effect.h"
 #include "engine/render/road_ribbon.h"
 #include "tests/engine/render/render_fixture.h"
 
+#include <cmath>
 #include <gtest/gtest.h>
+
+using namespace engine;
+using render_test::RenderFixture;
 
 namespace {
 
-using namespace engine;
-using testing_support::TempDir;
-
-class SceneRenderTest : public testing::Test {
+class RoadRibbonTest : public testing::Test {
 protected:
-    TempDir dir;
-    render_test::RenderFixture r{dir.path()};
-
-    void load(const std::string& objects) {
-        const auto file = dir.write("scenes/Test.json", "{ \"objects\": [" + objects + "] }");
-        ASSERT_TRUE(r.rt().loadSceneFileNow(file));
-        r.f.frames(2);
+    PathContainer& makePath(std::vector<glm::vec3> points) {
+        PathContainer& p = r.rt().createObject("Path").add<PathContainer>();
+        p.points = std::move(points);
+        p.rebuild();
+        return p;
     }
+    RoadRibbon& makeRoad(PathContainer* path, float width = 6.0f) {
+        SceneObject& o = r.rt().createObject("Road");
+        o.add<MeshRenderer>();
+        RoadRibbon& road = o.add<RoadRibbon>();
+        if (path != nullptr) {
+            road.path = refTo(*path);
+        }
+        road.width = width;
+        road.segmentLength = 2.0f;
+        road.lift = 0.1f;
+        return road;
+    }
+    static const Mesh& meshOf(const RoadRibbon& road) {
+        return *road.object().get<MeshRenderer>()->drawnMesh();
+    }
+    // The world place of vertex `i` of the road's mesh.
+    static glm::vec3 world(const RoadRibbon& road, size_t i) {
+        return road.transform().transformPoint(meshOf(road).vertices()[i]);
+    }
+    // A right-angle turn of radius 30 between two straights.
+    static std::vector<glm::vec3> turn() {
+        std::vector<glm::vec3> pts{{0, 0, 0}, {0, 0, 40}};
+        for (int i = 1; i <= 6; ++i) {
+            const float a = static_cast<float>(i) / 6.0f * 1.5707963f;
+            pts.push_back({30.0f - 30.0f * std::cos(a), 0, 40.0f + 30.0f * std::sin(a)});
+        }
+        pts.push_back({90, 0, 70});
+        return pts;
+    }
+
+    RenderFixture r;
 };
 
-TEST_F(SceneRenderTest, ARibbonFollowsThePathAtItsWidthInTheObjectsOwnSpace) {
-    load(R"({ "id": "path", "components": [ { "kind": "PathContainer",
-               "points": [[0, 0, 0], [0, 0, 10], [0, 0, 20]] } ] },
-            { "id": "road", "transform": { "position": [5, 1, 0] }, "components": [
-               { "kind": "MeshRenderer" },
-               { "kind": "RoadRibbon", "path": "#path:PathContainer", "width": 6,
-                 "height": 0.5, "spacing": 2 } ] })");
-    const auto* renderer = r.rt().findById("road")->get<MeshRenderer>();
-    ASSERT_TRUE(renderer->hasGeneratedMesh());
-    const Mesh& mesh = *renderer->drawnMesh();
-    // 20 units at one section every 2: 11 sections of two vertices, two triangles between each.
-    ASSERT_EQ(mesh.vertices().size(), 22U);
-    EXPECT_EQ(mesh.triangles().size(), 10U * 6U);
-    // World x is -3..3 round the path; the object stands at x 5, y 1.
-    EXPECT_FLOAT_EQ(mesh.bounds().min.x, -8.0f);
-    EXPECT_FLOAT_EQ(mesh.bounds().max.x, -2.0f);
-    EXPECT_FLOAT_EQ(mesh.bounds().min.y, -0.5f);
-    EXPECT_NEAR(mesh.bounds().max.z, 20.0f, 1e-4f);
-    for (const glm::vec3& n : mesh.normals()) {
-        EXPECT_NEAR(n.y, 1.0f, 1e-4f) << "the road faces up";
+TEST_F(RoadRibbonTest, AStraightPathGivesALevelStripOfTheWidthFacingUp) {
+    RoadRibbon& road = makeRoad(&makePath({{0, 0, 0}, {0, 0, 20}, {0, 0, 40}}));
+    r.f.frame();
+
+    const Mesh& mesh = meshOf(road);
+    EXPECT_EQ(road.sections(), 21) << "40 m in sections 2 m apart";
+    EXPECT_EQ(mesh.vertices().size(), 42U);
+    EXPECT_EQ(mesh.triangles().size(), 20U * 6U);
+    EXPECT_EQ(mesh.uvs().size(), mesh.vertices().size());
+    for (int axis = 0; axis < 3; ++axis) {
+        EXPECT_NEAR(mesh.bounds().min[axis], glm::vec3(-3, 0.1f, 0)[axis], 1e-4) << axis;
+        EXPECT_NEAR(mesh.bounds().max[axis], glm::vec3(3, 0.1f, 40)[axis], 1e-4) << axis;
     }
-    ASSERT_EQ(r.headless().draws().size(), 0U) << "no camera in this scene";
+    const auto v = mesh.vertices();
+    const auto t = mesh.triangles();
+    for (size_t i = 0; i < t.size(); i += 3) {
+        const glm::vec3 face = glm::cross(v[t[i + 1]] - v[t[i]], v[t[i + 2]] - v[t[i]]);
+        EXPECT_GT(face.y, 0.0f) << "triangle " << i / 3;
+    }
+    // Texture: across 0..1, along one unit per width.
+    EXPECT_EQ(mesh.uvs()[0], glm::vec2(0, 0));
+    EXPECT_EQ(mesh.uvs()[1], glm::vec2(1, 0));
+    EXPECT_NEAR(mesh.uvs().back().y, 40.0f / 6.0f, 1e-4);
 }
 
-TEST_F(SceneRenderTest, ARibbonWithoutARendererOrPathSaysWhichAndDrawsNothing) {
-    load(
-        R"({ "id": "path", "components": [ { "kind": "PathContainer", "points": [[0, 0, 0], [0, 0, 5]] } ] },
-            { "id": "lonely", "components": [ { "kind": "RoadRibbon", "path": "#path:PathContainer" } ] },
-            { "id": "pathless", "components": [ { "kind": "MeshRenderer" }, { "kind": "RoadRibbon" } ] })");
-    EXPECT_TRUE(r.f.logs().contains("needs a MeshRenderer on the same object"));
-    EXPECT_TRUE(r.f.logs().contains("field 'path' names no path container"));
-    EXPECT_FALSE(r.rt().findById("pathless")->get<MeshRenderer>()->hasGeneratedMesh());
+TEST_F(RoadRibbonTest, ThroughATurnEachSectionIsCentredOnTheSplineAcrossItsDirection) {
+    PathContainer& path = makePath(turn());
+    RoadRibbon& road = makeRoad(&path, 8.0f);
+    // The ribbon's own object stands elsewhere: the strip still lies on the path.
+    road.transform().setPosition({100, 5, -20});
+    road.transform().setRotation(quatFromEuler({0, 90, 0}));
+    r.f.frame();
+
+    const Spline& spline = path.spline();
+    ASSERT_GT(road.sections(), 2);
+    for (int i = 0; i < road.sections(); ++i) {
+        const glm::vec3 left = world(road, 2 * static_cast<size_t>(i));
+        const glm::vec3 right = world(road, 2 * static_cast<size_t>(i) + 1);
+        const float d = spline.length() * static_cast<float>(i) / (road.sections() - 1);
+        EXPECT_NEAR(glm::length(right - left), 8.0f, 1e-3) << i;
+        EXPECT_NEAR(left.y, 0.1f, 1e-3) << i;
+        EXPECT_NEAR(right.y, 0.1f, 1e-3) << i;
+        EXPECT_LT(glm::length((left + right) * 0.5f - spline.pointAt(d) - glm::vec3(0, 0.1f, 0)),
+                  1e-3f)
+            << i;
+        EXPECT_NEAR(glm::dot(right - left, spline.directionAt(d)), 0.0f, 1e-3) << i;
+        // The second vertex of a section is the one on the right of travel.
+        EXPECT_GT(glm::dot(glm::cross(spline.directionAt(d), right - left), glm::vec3(0, 1, 0)),
+                  0.0f)
+            << i;
+    }
 }
 
-TEST_F(SceneRenderTest, AnImageEffectRunsEveryPassOfItsMaterialInOrderIntoTheScreen) {
-    dir.write("materials/Thermal.json", R"({ "shader": "thermal", "passes": 2 })");
-    dir.write("materials/Tint.json", R"({ "shader": "tint" })");
-    load(R"({ "id": "cam", "components": [ { "kind": "Camera" },
-               { "kind": "ImageEffect", "material": "@material/Thermal" } ] })");
-    const int screen = r.render().screen().id();
-    auto blits = r.headless().blits();
-    ASSERT_EQ(blits.size(), 2U);
-    EXPECT_EQ(blits[0].source, r.headless().draws()[0].target);
-    EXPECT_EQ(blits[0].pass, 0);
-    EXPECT_EQ(blits[1].source, blits[0].destination);
-    EXPECT_EQ(blits[1].destination, screen);
-    EXPECT_EQ(blits[1].pass, 1);
-    EXPECT_EQ(r.render().textureCount(), 1U);
+TEST_F(RoadRibbonTest, FollowsThePathWhenItIsRebuiltAndOtherwiseLeavesTheMeshAlone) {
+    PathContainer& path = makePath({{0, 0, 0}, {0, 0, 40}});
+    RoadRibbon& road = makeRoad(&path);
+    r.f.frames(2);
+    const uint64_t steady = meshOf(road).revision();
+    r.f.frames(3);
+    EXPECT_EQ(meshOf(road).revision(), steady) << "nothing changed, nothing was built";
 
-    auto* effect = r.rt().findById("cam")->get<ImageEffect>();
-    effect->material = AssetRef<Material>(r.rt().assets().find<Material>("Tint"));
+    // Moving a waypoint alone changes nothing until the path is rebuilt, as for its movers.
+    path.points[1] = {0, 0, 60};
     r.f.frame();
-    blits = r.headless().blits();
-    ASSERT_EQ(blits.size(), 1U);
-    EXPECT_EQ(blits[0].material, "Tint");
-    EXPECT_EQ(blits[0].destination, screen);
+    EXPECT_EQ(meshOf(road).revision(), steady);
+    path.rebuild();
+    r.f.frame();
+    EXPECT_NEAR(meshOf(road).bounds().max.z, 60.0f, 1e-4);
+    EXPECT_EQ(road.sections(), 31);
 
-    effect->material = {};
+    road.width = 10.0f;
     r.f.frame();
-    ASSERT_EQ(r.headless().blits().size(), 1U);
-    EXPECT_EQ(r.headless().blits()[0].material, "") << "a plain copy";
+    EXPECT_NEAR(meshOf(road).bounds().max.x, 5.0f, 1e-4);
 
-    r.rt().destroy(effect->object());
+    PathContainer& other = makePath({{0, 0, 0}, {20, 0, 0}});
+    road.path = refTo(other);
     r.f.frame();
-    EXPECT_EQ(r.render().textureCount(), 0U);
+    EXPECT_NEAR(meshOf(road).bounds().max.x, 20.0f, 1e-4);
+    EXPECT_EQ(road.sections(), 11);
+}
+
+TEST_F(RoadRibbonTest, ABadPathOrSizeLeavesTheRoadEmptyWithOneLineUntilFixed) {
+    struct Case {
+        const char* what;
+        std::vector<glm::vec3> points;
+        bool setPath;
+        float width;
+        float spacing;
+        const char* line;
+    };
+    const std::vector<Case> cases = {
+        {"no path", {}, false, 6.0f, 2.0f, "RoadRibbon on 'Road': path: not set"},
+        {"one waypoint", {{0, 0, 0}}, true, 6.0f, 2.0f, "fewer than two distinct waypoints"},
+        {"no width", {{0, 0, 0}, {0, 0, 9}}, true, 0.0f, 2.0f, "width: expected a number above 0"},
+        {"no spacing", {{0, 0, 0}, {0, 0, 9}}, true, 6.0f, -1.0f, "segmentLength: expected"},
+    };
+    for (const Case& c : cases) {
+        r.f.reset();
+        PathContainer& path = makePath(c.points);
+        RoadRibbon& road = makeRoad(c.setPath ? &path : nullptr, c.width);
+        road.segmentLength = c.spacing;
+        r.f.frames(3);
+
+        EXPECT_EQ(road.sections(), 0) << c.what;
+        EXPECT_TRUE(meshOf(road).vertices().empty()) << c.what;
+        EXPECT_EQ(r.f.logs().count(c.line), 1) << c.what;
+    }
+
+    // Fixed, the road appears; a path destroyed later empties it again.
+    r.f.reset();
+    PathContainer& path = makePath({{0, 0, 0}, {0, 0, 10}});
+    RoadRibbon& road = makeRoad(nullptr);
+    r.f.frame();
+    road.path = refTo(path);
+    r.f.frame();
+    EXPECT_EQ(road.sections(), 6);
+    r.rt().destroy(path.object());
+    r.f.frames(2);
+    EXPECT_EQ(road.sections(), 0);
+    EXPECT_TRUE(meshOf(road).vertices().empty());
+    EXPECT_EQ(r.f.logs().count("path: not set, or its object is gone"), 2);
+}
+
+TEST_F(RoadRibbonTest, WithoutAMeshRendererItSaysWhatItNeeds) {
+    SceneObject& o = r.rt().createObject("Road");
+    RoadRibbon& road = o.add<RoadRibbon>();
+    road.path = refTo(makePath({{0, 0, 0}, {0, 0, 10}}));
+    r.f.frames(3);
+    EXPECT_EQ(r.f.logs().count("RoadRibbon on 'Road': needs a MeshRenderer"), 1);
+
+    o.add<MeshRenderer>();
+    r.f.frame();
+    EXPECT_EQ(road.sections(), 6);
+}
+
+TEST(RoadRibbonScene, ASceneFileLaysTheRoadAlongAPathOfChildWaypoints) {
+    testing_support::TempDir dir;
+    dir.write("build.json", R"({"scenes": ["Road"]})");
+    dir.write("scenes/Road.json", R"({"objects": [
+        {"id": "path", "name": "Path", "components": [{"kind": "PathContainer"}], "children": [
+            {"name": "W0", "transform": {"position": [0, 0, 0]}},
+            {"name": "W1", "transform": {"position": [0, 0, 30]}},
+            {"name": "W2", "transform": {"position": [30, 0, 60]}}]},
+        {"id": "road", "name": "Road", "components": [
+            {"kind": "MeshRenderer", "material": null},
+            {"kind": "RoadRibbon", "path": "#path:PathContainer", "width": 7, "segmentLength": 3}]},
+        {"id": "cam", "name": "Camera", "transform": {"position": [0, 40, -30], "rotation": [45, 0, 0]},
+         "components": [{"kind": "Camera"}]}]})");
+    RenderFixture r(dir.path());
+    ASSERT_TRUE(r.rt().loadSceneNow("Road"));
+    r.f.frame();
+
+    auto* road = r.rt().findById("road")->get<RoadRibbon>();
+    EXPECT_GT(road->sections(), 10);
+    EXPECT_EQ(r.drawn(), std::vector<std::string>{"Road"});
 }
 
 } // namespace

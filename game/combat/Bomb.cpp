@@ -1,0 +1,75 @@
+#include "game/combat/Bomb.h"
+
+#include "engine/physics/collider.h"
+#include "engine/render/mesh_renderer.h"
+#include "engine/scene/runtime.h"
+#include "game/combat/CameraShake.h"
+
+namespace game {
+
+void Bomb::onTriggerEnter(engine::Collider& other) {
+    if (other.object().compareTag(Tag)) {
+        blast(other.object());
+    }
+}
+
+void Bomb::blast(engine::SceneObject& car) {
+    blast_effect->setActive(true);
+    Explosion_Sound->clip = ExplosionClip;
+    Explosion_Sound->play();
+    Explosion_effect->setActive(true);
+    fire_effect->setActive(true);
+    requestShake();
+    for (const auto& tyre : Tyres) {
+        tyre->setActive(false);
+    }
+    sp->stop();
+    startRoutine(wait(car.ref()));
+}
+
+engine::Routine Bomb::wait(engine::Ref<engine::SceneObject> car) {
+    Explosion_effect->setActive(false);
+    while (y != kRemovalHeight) {
+        y += kLiftSpeed * runtime().clock().deltaTime();
+        engine::Transform& place = car->transform();
+        const glm::vec3 at = place.position();
+        place.setPosition({at.x, y, at.z});
+        if (y >= kBurstHeight && !isAttacked) {
+            burst(*car);
+        }
+        if (y >= kRemovalHeight) {
+            log().info("asd");
+            car->setActive(false);
+            // Ends this routine with the bomb.
+            object().setActive(false);
+        }
+        co_await engine::nextFrame();
+    }
+    co_await engine::seconds(0.0);
+}
+
+void Bomb::burst(engine::SceneObject& car) {
+    Explosion_effect->setActive(true);
+    Explosion_Sound->play();
+    requestShake();
+    hideMesh(car);
+    isAttacked = true;
+}
+
+void Bomb::hideMesh(engine::SceneObject& car) {
+    if (auto* mesh = car.get<engine::MeshRenderer>()) {
+        mesh->setEnabled(false);
+        return;
+    }
+    // Said once per bomb (the burst comes once); the car still rises and goes, so the level
+    // is not left with a car hanging in the air and a live bomb.
+    log().error(runtime().describe(*this) + ": the car '" + car.path() +
+                "' that set the bomb off has no MeshRenderer on its own object; it stays visible "
+                "until it is removed");
+}
+
+void Bomb::requestShake() {
+    CameraShake::shaketrue(runtime()) = true;
+}
+
+} // namespace game

@@ -1,0 +1,36 @@
+#include "game/combat/Convey.h"
+
+#include "engine/scene/runtime.h"
+#include "game/combat/LiveController.h"
+
+namespace game {
+
+namespace {
+struct StopWheelsFlag {
+    using type = bool;
+};
+} // namespace
+
+bool& Convey::StopWheels(engine::Runtime& runtime) {
+    return runtime.globals().get<StopWheelsFlag>();
+}
+
+void Convey::isAttacked() {
+    const float speed = liveController(runtime()).isTurning ? kZoneSpeed : kCruisingSpeed;
+    for (const auto& mover : Mover) {
+        mover->changeSpeed(speed);
+    }
+}
+
+void Convey::isVipKilled() {
+    for (const auto& mover : Mover) {
+        mover->stop();
+        StopWheels(runtime()) = true;
+    }
+}
+
+void Convey::Stop() {
+    isVipKilled();
+}
+
+} // namespace game

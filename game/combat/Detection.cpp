@@ -1,0 +1,20 @@
+#include "game/combat/Detection.h"
+
+#include "engine/physics/collider.h"
+#include "engine/scene/scene_object.h"
+
+namespace game {
+
+void Detection::onTriggerEnter(engine::Collider& other) {
+    if (other.object().compareTag("VIP")) {
+        Heli->isDetected = true;
+    }
+}
+
+void Detection::onTriggerLeave(engine::Collider& other) {
+    if (other.object().compareTag("VIP")) {
+        Heli->isDetected = false;
+    }
+}
+
+} // namespace game

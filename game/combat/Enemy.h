@@ -1,0 +1,125 @@
+#pragma once
+// An enemy car. It waits along the level until the VIP enters its detection volume (see
+// VIPDetection.h), then drives off on its own path, turns its gunman level toward `target` and
+// fires along its gun three times a second while the VIP stays inside; only a shot whose first
+// hit is the VIP's car (an object carrying `VIP`) does damage. The player's gun wears its health
+// down (it is a Shootable); destroyed, the car stops, explodes, burns and is deactivated 3.5 s
+// later on the practice level (level 0) and 10.5 s later on every other level. A car that touches
+// an object tagged "Destination" is destroyed. Nothing fires while the game is paused. A car whose
+// scene leaves a reference unset (only `Navigation` may be empty) says which, once at start, and
+// neither drives nor fires.
+//
+// States: Waiting (scene start) -> Engaging (VIP inside: drives, aims, fires, `Move` at 11) <->
+// Trailing (VIP left: drives, holds fire, `Move` at 12) -> Destroyed (`Die()`) -> Removed.
+//
+// Fields: damping, isAlive, isDriveable, isDetected, canMove, isMoving, health, damage, anim,
+// anim_Terriost, shooter, target, GunEndPoint, BulletTrailPoint, BulletTrail, Explosion_Effect,
+// Fire_Effect, MuzzleEffect, ShootingClip, ExplosionClip, Explosion_Sound, Mover, Tyres, CarBody,
+// BodyColors, Navigation. Reports: nextfirerate. Operations: TakeDamage(amount), Die, StopCar,
+// Rotate_Tyres, Shoot, Disable, SpawnTrail(trail, hit).
+
+#include "engine/anim/animator.h"
+#include "engine/audio/audio_source.h"
+#include "engine/data/object_template.h"
+#include "engine/path/path_mover.h"
+#include "engine/render/material.h"
+#include "engine/render/mesh_renderer.h"
+#include "engine/render/particle_system.h"
+#include "engine/render/trail_renderer.h"
+#include "engine/scene/component.h"
+#include "engine/time/routine.h"
+#include "game/combat/Shootable.h"
+
+#include <glm/glm.hpp>
+#include <vector>
+
+namespace game {
+
+class Enemy : public engine::Component, public Shootable {
+public:
+    // Shots a second while the VIP is inside the detection volume.
+    static constexpr float kFireRate = 3.0f;
+    // Degrees each wheel turns a frame while the car drives, whatever the frame's length.
+    static constexpr float kTyreStepDegrees = 50.0f;
+    // Seconds of game time from destruction to removal: on the practice level, and elsewhere.
+    static constexpr float kRemovalDelayFirstLevel = 3.5f;
+    static constexpr float kRemovalDelay = 10.5f;
+
+    // Kept for the scene; nothing reads it.
+    float damping = 0.5f;
+    bool isAlive = true;
+    // The car may drive and spin its wheels.
+    bool isDriveable = true;
+    // The VIP is inside the detection volume: the car aims and fires.
+    bool isDetected = false;
+    // Set when the VIP is first detected.
+    bool canMove = false;
+    // A pending start: the mover is started once, when the car first may drive.
+    bool isMoving = true;
+    float health = 100.0f;
+    // Health taken from the VIP per hit.
+    float damage = 1.0f;
+    // The car's animator, with a bool "destroy".
+    engine::Ref<engine::Animator> anim;
+    // The gunman's animator, switched on at destruction.
+    engine::Ref<engine::Animator> anim_Terriost;
+    // The gunman, turned level toward `target`.
+    engine::Ref<engine::SceneObject> shooter;
+    engine::Ref<engine::SceneObject> target;
+    // The muzzle: shots start at its position and go along its forward axis.
+    engine::Ref<engine::SceneObject> GunEndPoint;
+    // Where each tracer is made.
+    engine::Ref<engine::SceneObject> BulletTrailPoint;
+    // The tracer, copied for every shot that hits; it carries a TrailRenderer.
+    engine::AssetRef<engine::ObjectTemplate> BulletTrail;
+    engine::Ref<engine::SceneObject> Explosion_Effect;
+    engine::Ref<engine::SceneObject> Fire_Effect;
+    engine::Ref<engine::ParticleSystem> MuzzleEffect;
+    engine::AssetRef<engine::AudioClip> ShootingClip;
+    engine::AssetRef<engine::AudioClip> ExplosionClip;
+    // Plays both the shot and the explosion.
+    engine::Ref<engine::AudioSource> Explosion_Sound;
+    // Moves the car along its own path.
+    engine::Ref<engine::PathMover> Mover;
+    // The wheels: spun while the car drives, hidden at destruction.
+    std::vector<engine::Ref<engine::SceneObject>> Tyres;
+    engine::Ref<engine::MeshRenderer> CarBody;
+    // Body paints; one is picked at random at start.
+    std::vector<engine::AssetRef<engine::Material>> BodyColors;
+    // Game time at which the next shot may go.
+    float nextfirerate = 0.0f;
+    // The navigation marker, may be empty: shown by every shot, hidden at destruction.
+    engine::Ref<engine::SceneObject> Navigation;
+
+    // One hit: lowers health while it is above 0, destroys on the first hit that finds it at or
+    // below 0. A destroyed car ignores hits.
+    void TakeDamage(float amount);
+    // Destroys the car: stops it, shows the explosion and fire, plays the explosion, hides the
+    // wheels and starts the removal. It does not look at isAlive, so a second call repeats it all.
+    void Die() override;
+    void StopCar();
+    void Rotate_Tyres();
+    void Shoot();
+    // Deactivates the car after the removal delay of the level being played.
+    engine::Routine Disable();
+    // Flies one tracer to a hit point (the routine every shooter shares; see SpawnTrail.h).
+    engine::Routine SpawnTrail(engine::Ref<engine::TrailRenderer> trail, glm::vec3 hitPoint);
+
+    bool targetAlive() const override { return isAlive; }
+    float& targetHealth() override { return health; }
+
+    void onStart() override;
+    void onUpdate() override;
+    void onTriggerEnter(engine::Collider& other) override;
+
+private:
+    bool referencesSet();
+    void paintBody();
+    void aimAtTarget();
+    void destroy();
+
+    // Set at start: every reference the car uses is there.
+    bool ready_ = false;
+};
+
+} // namespace game

@@ -1,0 +1,11 @@
+#include "game/combat/Indicator.h"
+
+#include "engine/scene/transform.h"
+
+namespace game {
+
+void Indicator::onUpdate() {
+    transform().rotate(glm::vec3(x, y, z), engine::Space::Self);
+}
+
+} // namespace game

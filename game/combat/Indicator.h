@@ -1,0 +1,21 @@
+#pragma once
+// A turning indicator: rotates its object by (`x`, `y`, `z`) degrees a frame, as Euler angles in
+// its own space. The step is per frame, not per second.
+//
+// Fields: x, y, z.
+
+#include "engine/scene/component.h"
+
+namespace game {
+
+class Indicator : public engine::Component {
+public:
+    // Degrees a frame about the object's own X, Y and Z axes.
+    float x = 0.0f;
+    float y = 0.0f;
+    float z = 0.0f;
+
+    void onUpdate() override;
+};
+
+} // namespace game

@@ -1,0 +1,19 @@
+#pragma once
+// A spinning prop: turns its object by `speed` degrees a frame about its own Y axis. The step is
+// per frame, not per second.
+//
+// Fields: speed.
+
+#include "engine/scene/component.h"
+
+namespace game {
+
+class Rotation : public engine::Component {
+public:
+    // Degrees a frame.
+    float speed = 0.0f;
+
+    void onUpdate() override;
+};
+
+} // namespace game

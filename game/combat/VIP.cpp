@@ -1,0 +1,45 @@
+#include "game/combat/VIP.h"
+
+#include "engine/scene/scene_object.h"
+#include "game/combat/Damage.h"
+#include "game/combat/LiveController.h"
+
+namespace game {
+
+void VIP::onStart() {
+    healthbar->setFillAmount(health);
+}
+
+void VIP::TakeDamage(float amount) {
+    if (!isAlive) {
+        return;
+    }
+    if (takeHit(health, amount) == HitResult::Destroyed) {
+        Die();
+        // Health is at or below 0 here, so the bar empties.
+        healthbar->setFillAmount(health);
+        return;
+    }
+    Convey->isAttacked();
+    // The bar loses a hundredth per point whatever the starting health, so it tracks health
+    // exactly only from 100.
+    healthbar->setFillAmount(healthbar->fillAmount() - amount / 100.0f);
+}
+
+void VIP::Die() {
+    isAlive = false;
+    Convey->isVipKilled();
+    Explosion_Effect->setActive(true);
+    Fire_Effect->setActive(true);
+    Explosion_Sound->play();
+    for (const auto& tyre : Tyres) {
+        tyre->setActive(false);
+    }
+    GameOver();
+}
+
+void VIP::GameOver() {
+    liveController(runtime()).levelFail_CompleteStatusEvent(false);
+}
+
+} // namespace game

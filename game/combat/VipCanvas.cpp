@@ -1,0 +1,22 @@
+#include "game/combat/VipCanvas.h"
+
+#include "engine/core/log.h"
+#include "engine/scene/runtime.h"
+#include "engine/scene/scene_object.h"
+
+namespace game {
+
+void VipCanvas::onUpdate() {
+    if (!player) {
+        // Once, not every frame: the canvas just keeps its rotation.
+        if (!warnedNoPlayer_) {
+            warnedNoPlayer_ = true;
+            log().error(runtime().describe(*this) +
+                        ": field 'player' is not set, so the canvas does not turn");
+        }
+        return;
+    }
+    transform().lookAt(player->transform().position());
+}
+
+} // namespace game

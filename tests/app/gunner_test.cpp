@@ -1,0 +1,170 @@
+// `convoy run --autoplay=gunner`, run as a separate process on a small scene: the gun camera with
+// its fire button, and helicopters near, far, out of range or behind a wall.
+
+#include "tests/support/runtime_fixture.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <iterator>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <string>
+#include <sys/wait.h>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using json = nlohmann::json;
+
+std::string readFile(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::string quoted(const std::string& text) {
+    return "'" + text + "'";
+}
+
+// A helicopter that never sees the VIP, so it only takes the gun's shots.
+json helicopter(const std::string& id, glm::vec3 at, float health) {
+    const std::string ref = "#" + id;
+    return {{"id", id},
+            {"name", id},
+            {"layer", 3},
+            {"transform", {{"position", {at.x, at.y, at.z}}}},
+            {"components",
+             {{{"kind", "BoxCollider"}, {"size", {4, 2, 6}}},
+              {{"kind", "MeshRenderer"}},
+              {{"kind", "AudioSource"}},
+              {{"kind", "Helicopter"},
+               {"health", health},
+               {"shooter", ref},
+               {"target", ref},
+               {"GunEndPoint", ref + "Muzzle"},
+               {"BulletTrailPoint", ref + "Muzzle"},
+               {"BulletTrail", "@template/Tracer"},
+               {"Explosion_Effect", ref + "Boom"},
+               {"Fire_Effect", ref + "Boom"},
+               {"MuzzleEffect", ref + "Flash:ParticleSystem"},
+               {"ShootingClip", "@clip/GunShot"},
+               {"ExplosionClip", "@clip/Explosion"},
+               {"Explosion_Sound", ref + ":AudioSource"},
+               {"HelicopterBody", json::array()}}}},
+            {"children",
+             {{{"id", id + "Muzzle"}},
+              {{"id", id + "Boom"}, {"active", false}},
+              {{"id", id + "Flash"},
+               {"components", {{{"kind", "ParticleSystem"}, {"playOnCreate", false}}}}}}}};
+}
+
+json gunnerScene(const std::vector<json>& extra) {
+    json objects = json::array();
+    objects.push_back({{"id", "camera"},
+                       {"template", "@template/GunCamera"},
+                       {"overrides", {{"gun:Player", {{"BulletTxt", "#bullets:Text"}}}}}});
+    const json fire = {{"kind", "Button"},
+                       {"onPress", {{{"target", "#camera/gun:Player"}, {"call", "FireDown"}}}},
+                       {"onRelease", {{{"target", "#camera/gun:Player"}, {"call", "FireUp"}}}}};
+    objects.push_back({{"id", "hud"},
+                       {"components", {{{"kind", "Canvas"}}}},
+                       {"children",
+                        {{{"id", "fireButton"},
+                          {"components",
+                           {{{"kind", "UiRect"},
+                             {"minAnchor", {0.9, 0.2}},
+                             {"maxAnchor", {0.9, 0.2}},
+                             {"size", {150, 150}}},
+                            {{"kind", "UiImage"}},
+                            fire}}},
+                         {{"id", "bullets"}, {"components", {{{"kind", "Text"}}}}}}}});
+    for (const json& o : extra) {
+        objects.push_back(o);
+    }
+    return {{"objects", objects}};
+}
+
+class Gunner : public testing::Test {
+protected:
+    std::vector<json> play(const json& scene, double seconds) const {
+        const fs::path sceneFile = dir.write("Range.json", scene.dump(1));
+        const fs::path trace = dir.path() / "trace.jsonl";
+        std::string command = quoted(CONVOY_BINARY);
+        for (const std::string& a :
+             {std::string("run"), std::string("--headless"), std::string("--autoplay=gunner"),
+              std::string("--scene"), sceneFile.string(), std::string("--assets"),
+              std::string(CONVOY_ASSETS), std::string("--data-dir"), (dir.path() / "data").string(),
+              std::string("--trace"), trace.string(), std::string("--seconds"),
+              std::to_string(seconds), std::string("--watch"),
+              std::string("#near:Helicopter.isAlive"), std::string("--watch"),
+              std::string("#far:Helicopter.isAlive"), std::string("--watch"),
+              std::string("#away:Helicopter.isAlive")}) {
+            command += " " + quoted(a);
+        }
+        const fs::path err = dir.path() / "err";
+        command += " </dev/null >/dev/null 2>" + quoted(err.string());
+        const int status = std::system(command.c_str());
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << readFile(err);
+        std::vector<json> lines;
+        std::istringstream in(readFile(trace));
+        for (std::string line; std::getline(in, line);) {
+            lines.push_back(json::parse(line));
+        }
+        return lines;
+    }
+
+    testing_support::TempDir dir;
+};
+
+// The frame at which a watched helicopter was destroyed, or -1.
+int64_t destroyedAt(const std::vector<json>& trace, const std::string& id) {
+    for (const json& line : trace) {
+        if (line["kind"] == "watch" && line["watch"] == "#" + id + ":Helicopter.isAlive" &&
+            line["value"] == false) {
+            return line["frame"].get<int64_t>();
+        }
+    }
+    return -1;
+}
+
+std::vector<std::string> fireButtonCalls(const std::vector<json>& trace) {
+    std::vector<std::string> calls;
+    for (const json& line : trace) {
+        if (line["kind"] == "call" && line["target"] == "#fireButton:Button") {
+            calls.push_back(line["operation"].get<std::string>());
+        }
+    }
+    return calls;
+}
+
+TEST_F(Gunner, ShootsTheNearestFirstAndLetsGoWhenNothingIsLeftInRange) {
+    const auto trace =
+        play(gunnerScene({helicopter("far", {-50, 12, 90}, 50), helicopter("near", {20, 4, 30}, 50),
+                          helicopter("away", {0, 0, 400}, 50)}),
+             5.0);
+    const int64_t near = destroyedAt(trace, "near");
+    const int64_t far = destroyedAt(trace, "far");
+    ASSERT_GT(near, 0);
+    ASSERT_GT(far, near) << "the nearer one first";
+    // Three hits at seven shots a second bring a health of 50 down; turning takes no time.
+    EXPECT_LE(near, 40);
+    EXPECT_EQ(destroyedAt(trace, "away"), -1) << "beyond the gun's 250";
+
+    const auto calls = fireButtonCalls(trace);
+    ASSERT_FALSE(calls.empty());
+    EXPECT_EQ(calls.front(), "press");
+    ASSERT_GE(calls.size(), 2U);
+    EXPECT_EQ(calls[calls.size() - 2], "release") << "let go over the button: a click";
+}
+
+TEST_F(Gunner, HoldsFireWhileAWallHidesTheTarget) {
+    const json wall = {{"id", "wall"},
+                       {"transform", {{"position", {0, 0, 20}}}},
+                       {"components", {{{"kind", "BoxCollider"}, {"size", {30, 30, 1}}}}}};
+    const auto trace = play(gunnerScene({helicopter("near", {0, 2, 40}, 50), wall}), 3.0);
+    EXPECT_TRUE(fireButtonCalls(trace).empty());
+    EXPECT_EQ(destroyedAt(trace, "near"), -1);
+}
+
+} // namespace

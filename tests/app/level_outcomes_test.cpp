@@ -1,0 +1,114 @@
+// The shipped gameplay scene played end to end by the automatic players: every level from 1 up
+// is won with the gunner at the gun, though not without the VIP taking hits somewhere; left to
+// the enemies (the dialogs pressed, nobody at the gun), level 2 is lost.
+
+#include "tests/support/runtime_fixture.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <iterator>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <string>
+#include <sys/wait.h>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using json = nlohmann::json;
+
+std::string readFile(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::string quoted(const std::string& text) {
+    return "'" + text + "'";
+}
+
+// The number of levels the shipped scene's controller lists.
+size_t shippedLevels() {
+    const json scene = json::parse(readFile(fs::path(CONVOY_ASSETS) / "scenes/1.Gameplay.json"));
+    for (const json& object : scene["objects"]) {
+        for (const json& component : object.value("components", json::array())) {
+            if (component["kind"] == "GameplayScript_Handler") {
+                return component["Levels"].size();
+            }
+        }
+    }
+    return 0;
+}
+
+struct Play {
+    json outcome;
+    // The VIP's lowest health during the run.
+    double lowestHealth = 0.0;
+};
+
+class LevelOutcomes : public testing::Test {
+protected:
+    int convoy(const std::vector<std::string>& args, const fs::path& data) const {
+        std::string command = quoted(CONVOY_BINARY);
+        for (const std::string& a : args) {
+            command += " " + quoted(a);
+        }
+        command += " --data-dir " + quoted(data.string()) + " </dev/null >/dev/null 2>" +
+                   quoted((dir.path() / "err").string());
+        const int status = std::system(command.c_str());
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
+    Play play(int level, const std::string& autoplay) const {
+        const fs::path data = dir.path() / ("data-" + std::to_string(level) + autoplay);
+        const fs::path trace = dir.path() / "trace.jsonl";
+        EXPECT_EQ(
+            convoy({"settings", "set", "SelectedLevel", std::to_string(level), "--int"}, data), 0);
+        const int code = convoy({"run", "--headless", autoplay, "--until", "outcome", "--scene",
+                                 "1.Gameplay", "--seconds", "900", "--assets", CONVOY_ASSETS,
+                                 "--trace", trace.string(), "--watch", "#vipCar:VIP.health"},
+                                data);
+        EXPECT_EQ(code, 0) << readFile(dir.path() / "err");
+        Play p;
+        p.lowestHealth = 1e9;
+        std::istringstream lines(readFile(trace));
+        for (std::string line; std::getline(lines, line);) {
+            const json j = json::parse(line);
+            if (j["kind"] == "watch" && j["value"].is_number()) {
+                p.lowestHealth = std::min(p.lowestHealth, j["value"].get<double>());
+            }
+            if (j["kind"] == "outcome" && p.outcome.is_null()) {
+                p.outcome = j;
+            }
+        }
+        return p;
+    }
+
+    testing_support::TempDir dir;
+};
+
+TEST_F(LevelOutcomes, EveryLevelIsWonWithTheGunnerAndOneCostsTheVipHealth) {
+    const size_t levels = shippedLevels();
+    ASSERT_GE(levels, 3U);
+    double lowest = 100.0;
+    for (size_t level = 1; level < levels; ++level) {
+        SCOPED_TRACE("level " + std::to_string(level));
+        const Play p = play(static_cast<int>(level), "--autoplay");
+        ASSERT_FALSE(p.outcome.is_null());
+        EXPECT_EQ(p.outcome["result"], "complete");
+        EXPECT_EQ(p.outcome["level"], level);
+        lowest = std::min(lowest, p.lowestHealth);
+    }
+    EXPECT_LT(lowest, 100.0) << "some level should cost the VIP health";
+}
+
+TEST_F(LevelOutcomes, LevelTwoIsLostToTheEnemiesWithNobodyAtTheGun) {
+    const Play p = play(2, "--autoplay=dialogs");
+    ASSERT_FALSE(p.outcome.is_null());
+    EXPECT_EQ(p.outcome["result"], "failed");
+    EXPECT_LE(p.lowestHealth, 0.0);
+}
+
+} // namespace
