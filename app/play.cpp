@@ -278,32 +278,6 @@ std::vector<std::string> demoRunArguments(const std::filesystem::path& dataDir) 
 
 namespace {
 
-// Options that a build's `run` may not know yet are left out, and the demo says so.
-std::optional<Options> parseDemo(std::vector<std::string> args) {
-    std::string error;
-    if (auto o = parseOptions(args, error)) {
-        return o;
-    }
-    const auto drop = [&args](const std::string& option, int values) {
-        const auto it = std::find(args.begin(), args.end(), option);
-        if (it != args.end()) {
-            args.erase(it, it + 1 + values);
-        }
-    };
-    drop("--autoplay", 0);
-    drop("--until", 1);
-    std::fprintf(stderr,
-                 "convoy: this build's run has no --autoplay or --until (%s); the demo "
-                 "runs unattended\n",
-                 error.c_str());
-    error.clear();
-    auto o = parseOptions(args, error);
-    if (!o) {
-        fail(error);
-    }
-    return o;
-}
-
 struct TempDataDir {
     std::filesystem::path path;
     TempDataDir() {
@@ -346,14 +320,16 @@ int defaultCommand(Clock::time_point processStart) {
     auto args = demoRunArguments(data.path);
     std::error_code ec;
     if (!std::filesystem::exists(resolveAssetsDir({}) / "scenes" / "1.Gameplay.json", ec)) {
-        // A build without the gameplay scene still shows that it runs: its first scene.
+        // A build without the gameplay scene still shows that it runs: its first scene, for the
+        // same time, with no level to wait for.
         std::printf("convoy: this build has no 1.Gameplay scene; the demo runs its first scene\n");
         std::fflush(stdout);
-        const auto scene = std::find(args.begin(), args.end(), "--scene");
-        args.erase(scene, scene + 2);
+        args = {"run", "--headless", "--data-dir", data.path.string(), "--seconds", "120"};
     }
-    const auto options = parseDemo(args);
+    std::string error;
+    const auto options = parseOptions(args, error);
     if (!options) {
+        fail(error);
         return 2;
     }
     return runCommand(*options, processStart);

@@ -468,17 +468,18 @@ TEST_F(PlayWindow, TheGameplaySceneShowsItsConvoyAndHudAndTheFireButtonTakesACli
 
 TEST(PlainConvoy, WithoutADisplayRunsTheHeadlessDemoAndSucceeds) {
     for (const bool gameplay : {true, false}) {
-        SCOPED_TRACE(gameplay ? "with the gameplay scene" : "without it");
+        SCOPED_TRACE(gameplay ? "the shipped game" : "a build without the gameplay scene");
         TempDir dir;
-        dir.write("assets/build.json", R"({ "scenes": ["Splash", "1.Gameplay"] })");
-        dir.write("assets/scenes/Splash.json", R"({ "objects": [ { "id": "logo" } ] })");
-        if (gameplay) {
-            dir.write("assets/scenes/1.Gameplay.json", R"({ "objects": [ { "id": "road" } ] })");
+        fs::path assets = CONVOY_ASSETS;
+        if (!gameplay) {
+            dir.write("assets/build.json", R"({ "scenes": ["Splash"] })");
+            dir.write("assets/scenes/Splash.json", R"({ "objects": [ { "id": "logo" } ] })");
+            assets = dir.path() / "assets";
         }
         const Result r = runConvoy(dir.path(), {},
                                    {"DISPLAY", "WAYLAND_DISPLAY",
                                     "XDG_DATA_HOME=" + (dir.path() / "xdg").string(),
-                                    "CONVOY_ASSETS=" + (dir.path() / "assets").string()});
+                                    "CONVOY_ASSETS=" + assets.string()});
         EXPECT_EQ(r.code, 0) << r.err;
         EXPECT_THAT(r.out, HasSubstr("no display; running the headless demo"));
         EXPECT_EQ(r.out.find("the demo runs its first scene") != std::string::npos, !gameplay);
