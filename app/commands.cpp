@@ -1,8 +1,6 @@
 #include "app/commands.h"
 
-#include "app/autoplay.h"
-#include "app/gunner.h"
-#include "app/run_stats.h"
+#include "app/session.h"
 #include "engine/data/scene_reader.h"
 #include "engine/input/input_script.h"
 #include "engine/platform/headless/headless_platform.h"
@@ -21,28 +19,11 @@
 #include <csignal>
 #include <cstdio>
 #include <set>
-#include <sys/resource.h>
 #include <thread>
 
 namespace app {
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
-
-double secondsBetween(Clock::time_point a, Clock::time_point b) {
-    return std::chrono::duration<double>(b - a).count();
-}
-
-double peakMegabytes() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return static_cast<double>(usage.ru_maxrss) / 1024.0;
-}
-
-void fail(const std::string& line) {
-    std::fprintf(stderr, "convoy: %s\n", line.c_str());
-}
 
 // Set by SIGINT and SIGTERM; a signal handler can only reach process state. The run loop turns
 // it into the runtime's quit, so the settings are checkpointed and the trace ends cleanly.
@@ -52,30 +33,6 @@ void onStopSignal(int /*signal*/) {
     stopSignalled = 1;
 }
 
-// Picks the scene to start in: a build-list name, else a file; false when it is neither.
-bool startScene(engine::Runtime& rt, const std::string& scene, bool& loaded) {
-    const auto& names = rt.buildScenes();
-    if (scene.empty()) {
-        if (names.empty()) {
-            fail("the build's scene list is empty; give --scene FILE");
-            return false;
-        }
-        loaded = rt.loadSceneNow(names.front());
-        return true;
-    }
-    if (std::find(names.begin(), names.end(), scene) != names.end()) {
-        loaded = rt.loadSceneNow(scene);
-        return true;
-    }
-    std::error_code ec;
-    if (std::filesystem::is_regular_file(scene, ec)) {
-        loaded = rt.loadSceneFileNow(scene);
-        return true;
-    }
-    fail("--scene '" + scene + "' is neither a scene of the build's list nor a file");
-    return false;
-}
-
 } // namespace
 
 int runCommand(const Options& options, Clock::time_point processStart) {
@@ -83,73 +40,21 @@ int runCommand(const Options& options, Clock::time_point processStart) {
     engine::KindRegistry kinds;
     engine::registerEngineKinds(kinds);
     game::registerGameKinds(kinds);
-    const auto dataDir = r.dataDir.empty() ? defaultDataDir() : r.dataDir;
+    const auto dataDir = dataDirOf(r);
     engine::HeadlessOptions headless = r.headlessOptions;
     headless.dataDir = dataDir;
-    if (!r.input.empty()) {
-        std::string error;
-        auto script = engine::InputScript::load(r.input, error);
-        if (!script) {
-            fail(error);
-            return 2;
-        }
-        headless.inputScript = std::make_shared<const engine::InputScript>(std::move(*script));
+    if (!loadInputScript(r, headless.inputScript)) {
+        return 2;
     }
     engine::Runtime rt(kinds, {resolveAssetsDir(options.assetsDir), r.seed});
     engine::installHeadlessModels(rt, headless);
-
-    auto store = engine::SettingsStore::open(dataDir / "settings.db", rt.log());
-    rt.setStore(store.get());
-
-    if (!r.trace.empty() && !rt.trace().open(r.trace)) {
-        fail("cannot write the trace file '" + r.trace.string() + "'");
-        return 2;
-    }
-    std::vector<engine::Watch> watches;
-    for (const std::string& expression : r.watches) {
-        std::string error;
-        auto watch = engine::Watch::parse(expression, error);
-        if (!watch) {
-            fail(error);
-            return 2;
-        }
-        watches.push_back(std::move(*watch));
-    }
-    rt.addFrameObserver([&] {
-        for (engine::Watch& w : watches) {
-            w.check(rt);
-        }
-    });
-    std::vector<std::unique_ptr<Autoplayer>> autoplayers;
-    for (const std::string& name : r.autoplay) {
-        autoplayers.push_back(makeAutoplayer(name));
-    }
-    rt.addFrameObserver([&] {
-        for (const auto& player : autoplayers) {
-            player->afterFrame(rt);
-        }
-    });
-    std::unique_ptr<RunStats> stats;
-    if (r.stats) {
-        const Gunner* gunner = nullptr;
-        for (const auto& player : autoplayers) {
-            if (const auto* g = dynamic_cast<const Gunner*>(player.get())) {
-                gunner = g;
-            }
-        }
-        stats = std::make_unique<RunStats>(rt, gunner);
-        rt.addFrameObserver([&] { stats->afterFrame(); });
+    int exitCode = 0;
+    auto session = Session::open(rt, r, dataDir, exitCode);
+    if (!session) {
+        return exitCode;
     }
     if (!r.headless) {
-        rt.log().info("this build has no desktop backend yet; running headless");
-    }
-
-    bool loaded = false;
-    if (!startScene(rt, r.scene, loaded)) {
-        return 2;
-    }
-    if (!loaded) {
-        return 1;
+        rt.log().info("run plays headless; convoy play opens a window");
     }
 
     engine::HeadlessPlatform platform(rt);
@@ -159,46 +64,21 @@ int runCommand(const Options& options, Clock::time_point processStart) {
     if (paced) {
         rt.log().info("running headless in real time until the game quits (Ctrl-C stops it)");
     }
-    Clock::time_point firstFrame;
-    const bool untilOutcome = r.until == RunOptions::Until::Outcome;
-    bool untilReached = false;
     std::signal(SIGINT, onStopSignal);
     std::signal(SIGTERM, onStopSignal);
     const int64_t frames = platform.run({r.seconds, r.frames}, [&](int64_t n) {
-        if (n == 1) {
-            firstFrame = Clock::now();
-        }
+        session->afterFrame(n);
         if (stopSignalled != 0) {
-            rt.requestQuit();
-        }
-        if (untilOutcome && game::GameplayScript_Handler::outcomes(rt).count > 0) {
-            untilReached = true;
             rt.requestQuit();
         }
         if (paced) {
             std::this_thread::sleep_until(
-                firstFrame + std::chrono::duration_cast<Clock::duration>(
-                                 std::chrono::duration<double>((n - 1) * platform.frameStep())));
+                session->firstFrame() +
+                std::chrono::duration_cast<Clock::duration>(
+                    std::chrono::duration<double>((n - 1) * platform.frameStep())));
         }
     });
-    const Clock::time_point end = Clock::now();
-    store->checkpoint();
-
-    if (r.stats) {
-        const double wall = frames > 0 ? secondsBetween(firstFrame, end) : 0.0;
-        const double launchMs =
-            frames > 0 ? secondsBetween(processStart, firstFrame) * 1000.0 : 0.0;
-        // fps counts the frames after the first over the time since the first ended.
-        const double fps = frames > 1 && wall > 0.0 ? static_cast<double>(frames - 1) / wall : 0.0;
-        std::printf("frames=%lld game_s=%.3f wall_s=%.3f fps=%.1f launch_ms=%.1f peak_mb=%.1f %s\n",
-                    static_cast<long long>(frames), rt.clock().time(), wall, fps, launchMs,
-                    peakMegabytes(), stats->line().c_str());
-    }
-    if (untilOutcome && !untilReached) {
-        fail("the run ended before any level outcome (--until outcome)");
-        return 3;
-    }
-    return 0;
+    return session->finish(frames, processStart);
 }
 
 namespace {

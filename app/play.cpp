@@ -1,6 +1,7 @@
 #include "app/play.h"
 
 #include "app/commands.h"
+#include "app/session.h"
 #include "engine/input/input_script.h"
 #include "engine/platform/desktop/desktop_platform.h"
 #include "engine/scene/kinds.h"
@@ -14,17 +15,10 @@
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
-#include <sys/resource.h>
 
 namespace app {
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
-
-void fail(const std::string& line) {
-    std::fprintf(stderr, "convoy: %s\n", line.c_str());
-}
 
 template <class T> bool parseNumber(const std::string& text, T& out) {
     const char* end = text.data() + text.size();
@@ -36,45 +30,6 @@ bool parseSize(const std::string& text, int& width, int& height) {
     const size_t x = text.find_first_of("xX");
     return x != std::string::npos && parseNumber(text.substr(0, x), width) &&
            parseNumber(text.substr(x + 1), height) && width > 0 && height > 0;
-}
-
-// [SECTION] The session: the same set-up as a headless run, on the desktop's models.
-
-bool startScene(engine::Runtime& rt, const std::string& scene, bool& loaded) {
-    const auto& names = rt.buildScenes();
-    if (scene.empty()) {
-        if (names.empty()) {
-            fail("the build's scene list is empty; give --scene FILE");
-            return false;
-        }
-        loaded = rt.loadSceneNow(names.front());
-        return true;
-    }
-    if (std::find(names.begin(), names.end(), scene) != names.end()) {
-        loaded = rt.loadSceneNow(scene);
-        return true;
-    }
-    std::error_code ec;
-    if (std::filesystem::is_regular_file(scene, ec)) {
-        loaded = rt.loadSceneFileNow(scene);
-        return true;
-    }
-    fail("--scene '" + scene + "' is neither a scene of the build's list nor a file");
-    return false;
-}
-
-std::optional<std::vector<engine::Watch>> parseWatches(const RunOptions& r) {
-    std::vector<engine::Watch> watches;
-    for (const std::string& expression : r.watches) {
-        std::string error;
-        auto watch = engine::Watch::parse(expression, error);
-        if (!watch) {
-            fail(error);
-            return std::nullopt;
-        }
-        watches.push_back(std::move(*watch));
-    }
-    return watches;
 }
 
 // An assets folder without shaders of its own (a test's, a designer's scratch folder) draws with
@@ -169,7 +124,7 @@ std::optional<PlayOptions> parsePlayOptions(const std::vector<std::string>& args
 int playCommand(const PlayOptions& p, Clock::time_point processStart) {
     const RunOptions& r = p.run.run;
     const auto assetsDir = resolveAssetsDir(p.run.assetsDir);
-    const auto dataDir = r.dataDir.empty() ? defaultDataDir() : r.dataDir;
+    const auto dataDir = dataDirOf(r);
 
     engine::DesktopOptions desktop;
     desktop.width = p.width;
@@ -180,15 +135,8 @@ int playCommand(const PlayOptions& p, Clock::time_point processStart) {
     desktop.screenshotAt = p.screenshotAt;
     desktop.device = r.headlessOptions;
     desktop.device.dataDir = dataDir;
-    if (!r.input.empty()) {
-        std::string error;
-        auto script = engine::InputScript::load(r.input, error);
-        if (!script) {
-            fail(error);
-            return 2;
-        }
-        desktop.device.inputScript =
-            std::make_shared<const engine::InputScript>(std::move(*script));
+    if (!loadInputScript(r, desktop.device.inputScript)) {
+        return 2;
     }
     std::string error;
     // The platform outlives the runtime, whose models hold its GL objects.
@@ -205,58 +153,21 @@ int playCommand(const PlayOptions& p, Clock::time_point processStart) {
         fail(error);
         return 2;
     }
-    auto store = engine::SettingsStore::open(dataDir / "settings.db", rt.log());
-    rt.setStore(store.get());
-    if (!r.trace.empty() && !rt.trace().open(r.trace)) {
-        fail("cannot write the trace file '" + r.trace.string() + "'");
-        return 2;
-    }
-    auto watches = parseWatches(r);
-    if (!watches) {
-        return 2;
-    }
-    rt.addFrameObserver([&] {
-        for (engine::Watch& w : *watches) {
-            w.check(rt);
-        }
-    });
-    bool loaded = false;
-    if (!startScene(rt, r.scene, loaded)) {
-        return 2;
-    }
-    if (!loaded) {
-        return 1;
+    int exitCode = 0;
+    auto session = Session::open(rt, r, dataDir, exitCode);
+    if (!session) {
+        return exitCode;
     }
 
     // SIGINT and SIGTERM come as SDL's quit event, which ends the run as closing the window does,
     // even while the window is minimised and runs no frames.
-    Clock::time_point firstFrame;
-    const int64_t frames = platform->run({r.seconds, -1}, [&](int64_t n) {
-        if (n == 1) {
-            firstFrame = Clock::now();
-        }
-    });
-    const Clock::time_point end = Clock::now();
-    store->checkpoint();
+    const int64_t frames =
+        platform->run({r.seconds, -1}, [&](int64_t n) { session->afterFrame(n); });
     if (!p.screenshot.empty() && !platform->screenshotTaken()) {
         rt.log().warning("the run ended before " + std::to_string(p.screenshotAt) +
                          " s; no screenshot was taken");
     }
-    if (r.stats) {
-        const double wall =
-            frames > 0 ? std::chrono::duration<double>(end - firstFrame).count() : 0.0;
-        const double launchMs =
-            frames > 0
-                ? std::chrono::duration<double, std::milli>(firstFrame - processStart).count()
-                : 0.0;
-        const double fps = frames > 1 && wall > 0.0 ? static_cast<double>(frames - 1) / wall : 0.0;
-        rusage usage{};
-        getrusage(RUSAGE_SELF, &usage);
-        std::printf("frames=%lld game_s=%.3f wall_s=%.3f fps=%.1f launch_ms=%.1f peak_mb=%.1f\n",
-                    static_cast<long long>(frames), rt.clock().time(), wall, fps, launchMs,
-                    static_cast<double>(usage.ru_maxrss) / 1024.0);
-    }
-    return 0;
+    return session->finish(frames, processStart);
 }
 
 int playMain(const std::vector<std::string>& args, Clock::time_point processStart) {

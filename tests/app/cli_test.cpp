@@ -279,8 +279,8 @@ TEST_F(Cli, BadArgumentsExitTwoWithTheProblemAndTheUsage) {
 // Plain `convoy` plays (tests/app/play_test.cpp).
 TEST_F(Cli, HelpPrintsTheUsageAndSucceeds) {
     for (const std::vector<std::string>& args :
-         {std::vector<std::string>{"--help"},
-          std::vector<std::string>{"-h"}, std::vector<std::string>{"help"}}) {
+         {std::vector<std::string>{"--help"}, std::vector<std::string>{"-h"},
+          std::vector<std::string>{"help"}}) {
         SCOPED_TRACE(testing::PrintToString(args));
         const Result r = run(args);
         EXPECT_EQ(r.code, 0);
@@ -316,12 +316,12 @@ TEST_F(Cli, TraceWritesOneJsonObjectALineWithTimeFrameAndKind) {
         lastFrame = line["frame"];
         lastTime = line["t"];
     }
-    EXPECT_THAT(lines, testing::Contains(json{{"t", 0.0},
-                                              {"frame", 0},
-                                              {"kind", "log"},
-                                              {"level", "info"},
-                                              {"text", "this build has no desktop backend yet; "
-                                                       "running headless"}}));
+    EXPECT_THAT(
+        lines, testing::Contains(json{{"t", 0.0},
+                                      {"frame", 0},
+                                      {"kind", "log"},
+                                      {"level", "info"},
+                                      {"text", "run plays headless; convoy play opens a window"}}));
     EXPECT_THAT(lines, testing::Contains(
                            json{{"t", 0.0}, {"frame", 0}, {"kind", "scene"}, {"name", "Intro"}}));
 

@@ -1,0 +1,166 @@
+#include "app/session.h"
+
+#include "app/autoplay.h"
+#include "app/gunner.h"
+#include "app/run_stats.h"
+#include "engine/input/input_script.h"
+#include "engine/scene/runtime.h"
+#include "engine/scene/watch.h"
+#include "engine/store/settings_store.h"
+#include "game/level/GameplayScript_Handler.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <sys/resource.h>
+
+namespace app {
+
+namespace {
+
+double secondsBetween(Clock::time_point a, Clock::time_point b) {
+    return std::chrono::duration<double>(b - a).count();
+}
+
+double peakMegabytes() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return static_cast<double>(usage.ru_maxrss) / 1024.0;
+}
+
+// Picks the scene to start in: a build-list name, else a file; false when it is neither.
+bool startScene(engine::Runtime& rt, const std::string& scene, bool& loaded) {
+    const auto& names = rt.buildScenes();
+    if (scene.empty()) {
+        if (names.empty()) {
+            fail("the build's scene list is empty; give --scene FILE");
+            return false;
+        }
+        loaded = rt.loadSceneNow(names.front());
+        return true;
+    }
+    if (std::find(names.begin(), names.end(), scene) != names.end()) {
+        loaded = rt.loadSceneNow(scene);
+        return true;
+    }
+    std::error_code ec;
+    if (std::filesystem::is_regular_file(scene, ec)) {
+        loaded = rt.loadSceneFileNow(scene);
+        return true;
+    }
+    fail("--scene '" + scene + "' is neither a scene of the build's list nor a file");
+    return false;
+}
+
+} // namespace
+
+void fail(const std::string& line) {
+    std::fprintf(stderr, "convoy: %s\n", line.c_str());
+}
+
+std::filesystem::path dataDirOf(const RunOptions& r) {
+    return r.dataDir.empty() ? defaultDataDir() : r.dataDir;
+}
+
+bool loadInputScript(const RunOptions& r, std::shared_ptr<const engine::InputScript>& script) {
+    if (r.input.empty()) {
+        return true;
+    }
+    std::string error;
+    auto loaded = engine::InputScript::load(r.input, error);
+    if (!loaded) {
+        fail(error);
+        return false;
+    }
+    script = std::make_shared<const engine::InputScript>(std::move(*loaded));
+    return true;
+}
+
+Session::Session(engine::Runtime& rt, const RunOptions& r) : rt_(rt), options_(r) {}
+
+Session::~Session() = default;
+
+std::unique_ptr<Session> Session::open(engine::Runtime& rt, const RunOptions& r,
+                                       const std::filesystem::path& dataDir, int& exitCode) {
+    exitCode = 2;
+    std::unique_ptr<Session> s(new Session(rt, r));
+    s->store_ = engine::SettingsStore::open(dataDir / "settings.db", rt.log());
+    rt.setStore(s->store_.get());
+    if (!r.trace.empty() && !rt.trace().open(r.trace)) {
+        fail("cannot write the trace file '" + r.trace.string() + "'");
+        return nullptr;
+    }
+    for (const std::string& expression : r.watches) {
+        std::string error;
+        auto watch = engine::Watch::parse(expression, error);
+        if (!watch) {
+            fail(error);
+            return nullptr;
+        }
+        s->watches_.push_back(std::move(*watch));
+    }
+    for (const std::string& name : r.autoplay) {
+        s->autoplayers_.push_back(makeAutoplayer(name));
+    }
+    Session& self = *s;
+    rt.addFrameObserver([&self] {
+        for (engine::Watch& w : self.watches_) {
+            w.check(self.rt_);
+        }
+        for (const auto& player : self.autoplayers_) {
+            player->afterFrame(self.rt_);
+        }
+    });
+    if (r.stats) {
+        const Gunner* gunner = nullptr;
+        for (const auto& player : s->autoplayers_) {
+            if (const auto* g = dynamic_cast<const Gunner*>(player.get())) {
+                gunner = g;
+            }
+        }
+        s->stats_ = std::make_unique<RunStats>(rt, gunner);
+        rt.addFrameObserver([&self] { self.stats_->afterFrame(); });
+    }
+    bool loaded = false;
+    if (!startScene(rt, r.scene, loaded)) {
+        return nullptr;
+    }
+    if (!loaded) {
+        exitCode = 1;
+        return nullptr;
+    }
+    exitCode = 0;
+    return s;
+}
+
+void Session::afterFrame(int64_t n) {
+    if (n == 1) {
+        firstFrame_ = Clock::now();
+    }
+    if (options_.until == RunOptions::Until::Outcome &&
+        game::GameplayScript_Handler::outcomes(rt_).count > 0) {
+        untilReached_ = true;
+        rt_.requestQuit();
+    }
+}
+
+int Session::finish(int64_t frames, Clock::time_point processStart) {
+    const Clock::time_point end = Clock::now();
+    store_->checkpoint();
+    if (options_.stats) {
+        const double wall = frames > 0 ? secondsBetween(firstFrame_, end) : 0.0;
+        const double launchMs =
+            frames > 0 ? secondsBetween(processStart, firstFrame_) * 1000.0 : 0.0;
+        // fps counts the frames after the first over the time since the first ended.
+        const double fps = frames > 1 && wall > 0.0 ? static_cast<double>(frames - 1) / wall : 0.0;
+        std::printf("frames=%lld game_s=%.3f wall_s=%.3f fps=%.1f launch_ms=%.1f peak_mb=%.1f %s\n",
+                    static_cast<long long>(frames), rt_.clock().time(), wall, fps, launchMs,
+                    peakMegabytes(), stats_->line().c_str());
+    }
+    if (options_.until == RunOptions::Until::Outcome && !untilReached_) {
+        fail("the run ended before any level outcome (--until outcome)");
+        return 3;
+    }
+    return 0;
+}
+
+} // namespace app
