@@ -17,9 +17,10 @@ namespace app {
 
 namespace {
 
-// Targets come and go with the level model; a scan twice a second finds them soon enough and
-// keeps the per-frame work to the targets alone.
-constexpr int kRescanFrames = 30;
+// Targets come with the level model, which the controller activates at its start, and stay; a
+// scan every two seconds finds them while the loading screen is still up and keeps the
+// per-frame work to the targets alone.
+constexpr int kRescanFrames = 120;
 
 bool pressCalls(const engine::Button& button, const game::Player& gun) {
     for (const engine::EventCall& call : button.onPress.calls()) {
