@@ -85,15 +85,15 @@ void Transform::updateWorld() const {
             world_[i] = glm::vec4(outerTurn * axes[i], 0.0f);
         }
         world_[3] = glm::vec4(outerTurn * localPosition_ + glm::vec3(outer[3]), 1.0f);
-        worldRotation_ = glm::normalize(p->rotation() * localRotation_);
     } else {
         for (int i = 0; i < 3; ++i) {
             world_[i] = glm::vec4(axes[i], 0.0f);
         }
         world_[3] = glm::vec4(localPosition_, 1.0f);
-        worldRotation_ = localRotation_;
     }
     worldDirty_ = false;
+    // Most objects are only drawn and never asked for their world rotation: it waits for that.
+    rotationDirty_ = true;
 }
 
 const glm::mat4& Transform::localToWorld() const {
@@ -116,6 +116,12 @@ glm::vec3 Transform::position() const {
 glm::quat Transform::rotation() const {
     if (worldDirty_) {
         updateWorld();
+    }
+    if (rotationDirty_) {
+        const Transform* p = parent();
+        worldRotation_ =
+            p != nullptr ? glm::normalize(p->rotation() * localRotation_) : localRotation_;
+        rotationDirty_ = false;
     }
     return worldRotation_;
 }
