@@ -55,7 +55,9 @@ glm::vec3 aimPoint(const engine::Component& target, const engine::Collider* body
 } // namespace
 
 void Gunner::afterFrame(engine::Runtime& runtime) {
-    if (--framesToRescan_ <= 0 || !gun_) {
+    // A gun that went (a scene load) is looked for again at once; a scene without one, now and
+    // then.
+    if (--framesToRescan_ <= 0 || (hadGun_ && !gun_)) {
         scan(runtime);
     }
     game::Player* gun = gun_.get();
@@ -91,6 +93,7 @@ void Gunner::scan(engine::Runtime& runtime) {
             break;
         }
     }
+    hadGun_ = gun_.alive();
     targets_.clear();
     for (game::Shootable* shootable : found_) {
         auto* component = dynamic_cast<engine::Component*>(shootable);
