@@ -17,9 +17,10 @@ namespace app {
 
 namespace {
 
-// Targets come and go with the level model; a scan twice a second finds them soon enough and
-// keeps the per-frame work to the targets alone.
-constexpr int kRescanFrames = 30;
+// Targets come with the level model, which the controller activates at its start, and stay; a
+// scan every two seconds finds them while the loading screen is still up and keeps the
+// per-frame work to the targets alone.
+constexpr int kRescanFrames = 120;
 
 bool pressCalls(const engine::Button& button, const game::Player& gun) {
     for (const engine::EventCall& call : button.onPress.calls()) {
@@ -54,7 +55,9 @@ glm::vec3 aimPoint(const engine::Component& target, const engine::Collider* body
 } // namespace
 
 void Gunner::afterFrame(engine::Runtime& runtime) {
-    if (--framesToRescan_ <= 0 || !gun_) {
+    // A gun that went (a scene load) is looked for again at once; a scene without one, now and
+    // then.
+    if (--framesToRescan_ <= 0 || (hadGun_ && !gun_)) {
         scan(runtime);
     }
     game::Player* gun = gun_.get();
@@ -90,6 +93,7 @@ void Gunner::scan(engine::Runtime& runtime) {
             break;
         }
     }
+    hadGun_ = gun_.alive();
     targets_.clear();
     for (game::Shootable* shootable : found_) {
         auto* component = dynamic_cast<engine::Component*>(shootable);

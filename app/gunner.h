@@ -51,6 +51,7 @@ private:
     engine::Ref<engine::Button> fireButton_;
     std::vector<Target> targets_;
     int framesToRescan_ = 0;
+    bool hadGun_ = false;
     // The fire button is held by this gunner's press; `pressFrames_` counts frames since it.
     bool holding_ = false;
     int pressFrames_ = 0;

@@ -404,8 +404,9 @@ run       plays the game; headless (no window) on machines without a display. It
           starts without a network; --memory-mb reports that memory size to the game.
           --ads-fill, --ads-latency and --ads-display-fail override the local ad network's
           fill rate (0..1), load latency (seconds) and display-failure rate (0..1).
-          --autoplay brings in automatic players (dialogs: presses the objective dialog's OK
-          and the complete dialog's next); --until outcome ends the run at the first level
+          --autoplay brings in automatic players (gunner: aims the gun at the nearest target
+          in range and holds fire while it is in view; dialogs: presses the objective dialog's
+          OK and the complete dialog's next); --until outcome ends the run at the first level
           outcome, and a run that reaches its limits first exits 3.
 play      plays the game in a window; --screenshot saves a PNG of the frame at --at seconds
           of unscaled time (default 0) and the run goes on; F3 shows the frame times.

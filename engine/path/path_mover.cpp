@@ -86,8 +86,7 @@ void PathMover::place() {
         direction = (spline.pointAt(0.0f) - leadInFrom_) / leadInLength_;
         position = leadInFrom_ + direction * leadInTravelled_;
     } else {
-        position = spline.pointAt(distance_);
-        direction = spline.directionAt(distance_);
+        spline.pointAndDirectionAt(distance_, position, direction);
     }
     transform().setPosition(position);
     // A body whose rotation is fixed is carried along without being turned.

@@ -86,8 +86,24 @@ size_t Spline::sampleBefore(float distance) const {
 }
 
 glm::vec3 Spline::pointAt(float distance) const {
+    glm::vec3 point;
+    glm::vec3 direction;
+    pointAndDirectionAt(distance, point, direction);
+    return point;
+}
+
+glm::vec3 Spline::directionAt(float distance) const {
+    glm::vec3 point;
+    glm::vec3 direction;
+    pointAndDirectionAt(distance, point, direction);
+    return direction;
+}
+
+void Spline::pointAndDirectionAt(float distance, glm::vec3& point, glm::vec3& direction) const {
     if (table_.size() < 2) {
-        return points_.empty() ? glm::vec3(0.0f) : points_.front();
+        point = points_.empty() ? glm::vec3(0.0f) : points_.front();
+        direction = {0, 0, 1};
+        return;
     }
     distance = clampDistance(distance);
     const size_t i = sampleBefore(distance);
@@ -95,17 +111,10 @@ glm::vec3 Spline::pointAt(float distance) const {
     const Sample& b = table_[i + 1];
     const float span = b.distance - a.distance;
     const float f = span > 0.0f ? (distance - a.distance) / span : 0.0f;
-    return glm::mix(a.position, b.position, f);
-}
-
-glm::vec3 Spline::directionAt(float distance) const {
-    if (table_.size() < 2) {
-        return {0, 0, 1};
-    }
-    const size_t i = sampleBefore(clampDistance(distance));
-    const glm::vec3 d = table_[i + 1].position - table_[i].position;
+    point = glm::mix(a.position, b.position, f);
+    const glm::vec3 d = b.position - a.position;
     const float len = glm::length(d);
-    return len > 1e-6f ? d / len : glm::vec3(0, 0, 1);
+    direction = len > 1e-6f ? d / len : glm::vec3(0, 0, 1);
 }
 
 float Spline::nearestDistance(glm::vec3 p) const {

@@ -22,6 +22,8 @@ public:
     glm::vec3 pointAt(float distance) const;
     // The unit direction of travel at `distance`; +Z for a curve of one point.
     glm::vec3 directionAt(float distance) const;
+    // Both at once, for a mover that needs the two each step: one search of the samples.
+    void pointAndDirectionAt(float distance, glm::vec3& point, glm::vec3& direction) const;
     // The distance along the curve of the curve point nearest `p`.
     float nearestDistance(glm::vec3 p) const;
 

@@ -295,9 +295,14 @@ void Broadphase::pairCell(std::uint32_t cell) {
     const std::uint32_t end = cells_[cell].start + cells_[cell].count;
     for (std::uint32_t i = cells_[cell].start; i + 1 < end; ++i) {
         const Entry& a = cellEntries_[i];
+        // What a pairs with, worked out once for the row: the layers it meets, and whether its
+        // partner must be a trigger.
+        const std::uint32_t layers = layerPairs_[std::countr_zero(a.layerBit)];
+        const bool needTrigger = pairsNeedTrigger_ && a.kind != ProxyKind::Trigger;
         for (std::uint32_t j = i + 1; j < end; ++j) {
             const Entry& b = cellEntries_[j];
-            if (!wanted(a, b) || !overlaps(a.bounds, b.bounds)) {
+            if ((layers & b.layerBit) == 0 || (needTrigger && b.kind != ProxyKind::Trigger) ||
+                !overlaps(a.bounds, b.bounds)) {
                 continue;
             }
             // Two proxies share a block of cells; only its first cell reports them.

@@ -113,12 +113,26 @@ void PhysicsWorld::refresh(Collider& c) {
 void PhysicsWorld::refreshMoved() {
     runtime_.drainMoved([this](SceneObject& o) {
         for (const auto& component : o.components()) {
-            if (auto* c = dynamic_cast<Collider*>(component.get());
-                c != nullptr && c->proxy_ != UINT32_MAX) {
+            if (Collider* c = asCollider(*component); c != nullptr && c->proxy_ != UINT32_MAX) {
                 refresh(*c);
             }
         }
     });
+}
+
+// By its kind, which is cheaper than a cast on the path of every moved object; a component
+// whose class was not described to the registry is cast.
+Collider* PhysicsWorld::asCollider(Component& component) const {
+    const KindDesc* kind = component.kind();
+    if (kind == nullptr) {
+        return dynamic_cast<Collider*>(&component);
+    }
+    for (const KindDesc* k : colliderKinds_) {
+        if (k == kind) {
+            return static_cast<Collider*>(&component);
+        }
+    }
+    return nullptr;
 }
 
 // [SECTION] Trigger volumes

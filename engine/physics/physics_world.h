@@ -77,6 +77,7 @@ private:
     };
 
     void refreshMoved();
+    Collider* asCollider(Component& component) const;
     void refresh(Collider& collider);
     void findContacts();
     void diffContacts();

@@ -73,20 +73,27 @@ void Transform::markWorldDirty() {
 }
 
 void Transform::updateWorld() const {
-    // Translation * rotation * scale, written out: it is on every moving object's path.
-    glm::mat4 local = glm::mat4_cast(localRotation_);
-    local[0] *= localScale_.x;
-    local[1] *= localScale_.y;
-    local[2] *= localScale_.z;
-    local[3] = glm::vec4(localPosition_, 1.0f);
+    // Translation * rotation * scale, written out: it is on every moving object's path. Both
+    // matrices are affine, so the product needs only their upper 3 x 4 parts.
+    const glm::mat3 turn = glm::mat3_cast(localRotation_);
+    const glm::vec3 axes[3] = {turn[0] * localScale_.x, turn[1] * localScale_.y,
+                               turn[2] * localScale_.z};
     if (const Transform* p = parent()) {
-        world_ = p->localToWorld() * local;
-        worldRotation_ = glm::normalize(p->rotation() * localRotation_);
+        const glm::mat4& outer = p->localToWorld();
+        const glm::mat3 outerTurn(outer);
+        for (int i = 0; i < 3; ++i) {
+            world_[i] = glm::vec4(outerTurn * axes[i], 0.0f);
+        }
+        world_[3] = glm::vec4(outerTurn * localPosition_ + glm::vec3(outer[3]), 1.0f);
     } else {
-        world_ = local;
-        worldRotation_ = localRotation_;
+        for (int i = 0; i < 3; ++i) {
+            world_[i] = glm::vec4(axes[i], 0.0f);
+        }
+        world_[3] = glm::vec4(localPosition_, 1.0f);
     }
     worldDirty_ = false;
+    // Most objects are only drawn and never asked for their world rotation: it waits for that.
+    rotationDirty_ = true;
 }
 
 const glm::mat4& Transform::localToWorld() const {
@@ -109,6 +116,12 @@ glm::vec3 Transform::position() const {
 glm::quat Transform::rotation() const {
     if (worldDirty_) {
         updateWorld();
+    }
+    if (rotationDirty_) {
+        const Transform* p = parent();
+        worldRotation_ =
+            p != nullptr ? glm::normalize(p->rotation() * localRotation_) : localRotation_;
+        rotationDirty_ = false;
     }
     return worldRotation_;
 }

@@ -80,6 +80,7 @@ private:
     mutable glm::mat4 world_{1.0f};
     mutable glm::quat worldRotation_{1.0f, 0.0f, 0.0f, 0.0f};
     mutable bool worldDirty_ = true;
+    mutable bool rotationDirty_ = true;
 };
 
 // Euler conversions in the game's order (yaw outermost, then pitch, then roll), in degrees.

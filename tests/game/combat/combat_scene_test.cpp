@@ -1,0 +1,100 @@
+// The shipped gameplay scene's combat content, as the enemies, helicopters and the road bomb
+// expect it: every car aims at the VIP and has its own path, every helicopter and the bomb's car
+// carry a mesh of their own, and the bomb is set for a car other than the VIP's.
+
+#include "engine/path/path_mover.h"
+#include "engine/render/mesh_renderer.h"
+#include "engine/store/settings_store.h"
+#include "game/combat/Bomb.h"
+#include "game/combat/Enemy.h"
+#include "game/combat/Helicopter.h"
+#include "game/combat/VIP.h"
+#include "game/kinds.h"
+#include "game/level/GameplayScript_Handler.h"
+#include "tests/support/runtime_fixture.h"
+
+#include <gtest/gtest.h>
+#include <memory>
+#include <set>
+#include <vector>
+
+namespace {
+
+using engine::SceneObject;
+
+class CombatScene : public testing::Test {
+protected:
+    CombatScene() : fx(CONVOY_ASSETS) {
+        game::registerGameKinds(fx.kinds);
+        store = engine::SettingsStore::inMemory(fx.rt().log());
+        fx.rt().setStore(store.get());
+        EXPECT_TRUE(fx.rt().loadSceneNow("1.Gameplay"));
+    }
+    template <class T> std::vector<T*> allIn(const SceneObject& root) {
+        std::vector<T*> found;
+        root.getAllInChildren(found, true);
+        return found;
+    }
+    std::vector<SceneObject*> levels() {
+        std::vector<SceneObject*> out;
+        for (const auto& level :
+             fx.rt().findById("gameplay")->get<game::GameplayScript_Handler>()->Levels) {
+            out.push_back(level.get());
+        }
+        return out;
+    }
+
+    testing_support::RuntimeFixture fx;
+    std::unique_ptr<engine::SettingsStore> store;
+};
+
+TEST_F(CombatScene, EveryLevelHasItsAttackersAimedAtTheVipOnPathsOfTheirOwn) {
+    SceneObject* vip = fx.rt().findById("vipCar");
+    ASSERT_NE(vip, nullptr);
+    ASSERT_NE(vip->get<game::VIP>(), nullptr);
+    std::set<const engine::PathContainer*> paths;
+    for (SceneObject* level : levels()) {
+        SCOPED_TRACE(level->name());
+        const auto cars = allIn<game::Enemy>(*level);
+        const auto helicopters = allIn<game::Helicopter>(*level);
+        EXPECT_GE(cars.size(), 3U);
+        EXPECT_GE(helicopters.size(), 1U);
+        for (game::Enemy* car : cars) {
+            EXPECT_EQ(car->target.get(), vip) << car->object().path();
+            ASSERT_TRUE(car->Mover) << car->object().path();
+            EXPECT_TRUE(car->Mover->path) << car->object().path();
+            EXPECT_TRUE(paths.insert(car->Mover->path.get()).second) << car->object().path();
+        }
+        for (game::Helicopter* heli : helicopters) {
+            EXPECT_NE(heli->object().get<engine::MeshRenderer>(), nullptr) << heli->object().path();
+            const auto* mover = heli->object().get<engine::PathMover>();
+            ASSERT_NE(mover, nullptr);
+            EXPECT_TRUE(paths.insert(mover->path.get()).second) << heli->object().path();
+        }
+    }
+}
+
+TEST_F(CombatScene, TheRoadBombIsSetForTheLeadCarWhichCarriesAMeshOfItsOwn) {
+    std::vector<game::Bomb*> bombs;
+    for (SceneObject* level : levels()) {
+        for (game::Bomb* b : allIn<game::Bomb>(*level)) {
+            bombs.push_back(b);
+        }
+    }
+    ASSERT_EQ(bombs.size(), 1U);
+    const game::Bomb& bomb = *bombs.front();
+    ASSERT_TRUE(bomb.sp);
+    SceneObject& car = bomb.sp->object();
+    EXPECT_EQ(car.get<game::VIP>(), nullptr) << "a lifted VIP car would never arrive";
+    EXPECT_TRUE(car.compareTag(bomb.Tag));
+    EXPECT_NE(car.get<engine::MeshRenderer>(), nullptr);
+    ASSERT_EQ(bomb.Tyres.size(), 4U);
+    for (const auto& tyre : bomb.Tyres) {
+        EXPECT_EQ(tyre->parent(), &car);
+    }
+    EXPECT_TRUE(bomb.blast_effect && bomb.Explosion_effect && bomb.fire_effect &&
+                bomb.Explosion_Sound && bomb.ExplosionClip);
+    EXPECT_FALSE(bomb.Explosion_effect->activeSelf());
+}
+
+} // namespace
