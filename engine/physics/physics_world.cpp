@@ -64,13 +64,17 @@ void PhysicsWorld::remove(Collider& c) {
     --colliderCount_;
     c.object().trackMoves(false);
     // Leaving the world ends its overlaps at once, while the collider and its object still
-    // stand: the other side hears of it even when this object is on its way out.
+    // stand: the other side hears of it even when this object is on its way out, unless the
+    // whole scene is going.
+    const bool tellOthers = !runtime_.unloadingScene();
     std::vector<Event> leaves;
     std::erase_if(contacts_, [&](const Contact& k) {
         if (k.key.first != proxy && k.key.second != proxy) {
             return false;
         }
-        leaves.push_back({k.a, k.b, false});
+        if (tellOthers) {
+            leaves.push_back({k.a, k.b, false});
+        }
         return true;
     });
     for (const Event& e : leaves) {

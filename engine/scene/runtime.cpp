@@ -824,10 +824,12 @@ bool Runtime::advanceLoad() {
 }
 
 void Runtime::destroyScene(Scene& scene) {
+    unloadingScene_ = true;
     const std::vector<SceneObject*> roots = scene.roots_;
     for (SceneObject* root : roots) {
         destroyNow(*root);
     }
+    unloadingScene_ = false;
 }
 
 void Runtime::swapScenes(std::unique_ptr<Scene> incoming) {

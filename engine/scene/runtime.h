@@ -97,6 +97,9 @@ public:
     // [SECTION] Frames
     void runFrame(double realStep);
     bool quitRequested() const { return quitRequested_; }
+    // While a whole scene is destroyed (replaced by a load, or with the runtime): its objects go
+    // together, so none of them hears of the others leaving.
+    bool unloadingScene() const { return unloadingScene_; }
     void requestQuit() { quitRequested_ = true; }
 
     // [SECTION] Objects
@@ -252,6 +255,7 @@ private:
     std::vector<PendingDestroy> pendingDestroy_;
     std::vector<std::function<void()>> frameObservers_;
     bool quitRequested_ = false;
+    bool unloadingScene_ = false;
 };
 
 // A background scene load: progress is the share of the scene built, monotonic, below 1 until

@@ -151,6 +151,16 @@ TEST_F(PhysicsTest, DeactivatingOrDestroyingAnObjectInsideAVolumeReportsALeave) 
     EXPECT_EQ(journal.back(), "zone:enter:a");
 }
 
+TEST_F(PhysicsTest, ObjectsGoingWithTheirWholeSceneReportNoLeaves) {
+    SceneObject& zone = box("zone", {0, 0, 0}, {10, 10, 10}, true);
+    listen(zone);
+    box("a", {0, 0, 0}, {1, 1, 1}, false);
+    f.frames(3);
+    // Scene swaps destroy the outgoing scene the same way the runtime's end does.
+    f.reset();
+    EXPECT_THAT(journal, ElementsAre("zone:enter:a"));
+}
+
 TEST_F(PhysicsTest, ACallbackThatDestroysTheOtherObjectIsSafe) {
     SceneObject& bomb = box("bomb", {0, 0, 0}, {4, 4, 4}, true);
     listen(bomb).destroyOtherOnEnter = true;
