@@ -42,6 +42,8 @@ void registerCameraEffects(engine::KindRegistry& registry) {
         .field("shakeDuration", &CameraShake::shakeDuration)
         .field("shakeAmount", &CameraShake::shakeAmount)
         .field("decreaseFactor", &CameraShake::decreaseFactor)
+        .property("shaketrue",
+                  [](const CameraShake& s) { return CameraShake::shaketrue(s.runtime()); })
         .property(
             "originalPos",
             [](const CameraShake& s) {
