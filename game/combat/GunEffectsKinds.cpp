@@ -33,6 +33,7 @@ void registerGun(engine::KindRegistry& registry) {
         .op("FireDown", &Player::FireDown)
         .op("FireUp", &Player::FireUp)
         .op("Shoot", &Player::Shoot)
+        .op("SpawnTrail", &Player::SpawnTrail)
         .op("GunReloaded", &Player::GunReloaded);
 }
 
