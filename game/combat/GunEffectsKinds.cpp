@@ -33,6 +33,7 @@ void registerGun(engine::KindRegistry& registry) {
         .op("FireDown", &Player::FireDown)
         .op("FireUp", &Player::FireUp)
         .op("Shoot", &Player::Shoot)
+        .op("SpawnTrail", &Player::SpawnTrail)
         .op("GunReloaded", &Player::GunReloaded);
 }
 
@@ -42,6 +43,8 @@ void registerCameraEffects(engine::KindRegistry& registry) {
         .field("shakeDuration", &CameraShake::shakeDuration)
         .field("shakeAmount", &CameraShake::shakeAmount)
         .field("decreaseFactor", &CameraShake::decreaseFactor)
+        .property("shaketrue",
+                  [](const CameraShake& s) { return CameraShake::shaketrue(s.runtime()); })
         .property(
             "originalPos",
             [](const CameraShake& s) {

@@ -14,13 +14,17 @@ void VIP::TakeDamage(float amount) {
     if (!isAlive) {
         return;
     }
+    if (health > 0.0f) {
+        // Before the hit lands: one that cannot reach the convoy (no convoy, no live controller)
+        // leaves health and the bar as they were, so the two keep agreeing.
+        Convey->isAttacked();
+    }
     if (takeHit(health, amount) == HitResult::Destroyed) {
         Die();
         // Health is at or below 0 here, so the bar empties.
         healthbar->setFillAmount(health);
         return;
     }
-    Convey->isAttacked();
     // The bar loses a hundredth per point whatever the starting health, so it tracks health
     // exactly only from 100.
     healthbar->setFillAmount(healthbar->fillAmount() - amount / 100.0f);

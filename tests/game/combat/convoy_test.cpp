@@ -258,6 +258,17 @@ TEST_F(ConvoyTest, AnOutcomeRequestWithoutAControllerIsOneLineThatSaysSo) {
               1);
 }
 
+TEST_F(ConvoyTest, AHitThatCannotReachTheConvoyLeavesHealthAndTheBarAsTheyWere) {
+    f.frame();
+    f.rt().destroy(obj("controller"));
+    f.frame();
+    const Value args[] = {10.0};
+    f.rt().invoke(vip(), *vip().kind()->operation("TakeDamage"), args);
+    EXPECT_EQ(f.logs().count("VIP on 'Convoy/VipCar': TakeDamage: missing reference"), 1);
+    EXPECT_FLOAT_EQ(vip().health, 100);
+    EXPECT_FLOAT_EQ(bar().fillAmount(), 1);
+}
+
 // [SECTION] The convoy and its wheels
 
 TEST_F(ConvoyTest, WheelsSpinAFixedStepAFrameUntilTheConvoyStops) {

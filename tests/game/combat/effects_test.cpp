@@ -90,6 +90,9 @@ TEST_F(EffectsTest, ARequestWithNoShakeActiveWaitsForOne) {
     shake.shakecamera();
     f.frames(30);
     EXPECT_TRUE(shakeRequest());
+    const engine::FieldDesc* reported = shake.kind()->field("shaketrue");
+    ASSERT_NE(reported, nullptr) << "watches and the trace see the request";
+    EXPECT_EQ(reported->write(shake), engine::Json(true));
 
     shake.object().setActive(true);
     f.frames(3);

@@ -325,6 +325,20 @@ TEST_F(GunTracerTest, AtSevenShotsASecondAtMostFourteenTracersExist) {
     EXPECT_GE(most, 13) << "every hit draws a tracer that lives about two seconds";
 }
 
+TEST_F(GunTracerTest, TheGunsSpawnTrailFliesATracerForACallerBoundByName) {
+    game::Player& gun = g.gun();
+    engine::SceneObject& tracer =
+        g.rt().instantiate(*gun.BulletTrail, glm::vec3(0.0f), glm::quat(1.0f, 0.0f, 0.0f, 0.0f));
+    const engine::OperationDesc* op = gun.kind()->operation("SpawnTrail");
+    ASSERT_NE(op, nullptr);
+    const engine::Value args[] = {tracer.get<engine::TrailRenderer>()->ref(),
+                                  glm::vec3(0.0f, 4.0f, 0.0f)};
+    g.rt().invoke(gun, *op, args);
+    g.f.advance(1.0 + kFrame);
+    EXPECT_NEAR(tracer.transform().position().y, 4.0f, 1e-4f);
+    EXPECT_TRUE(g.f.logs().lines().empty());
+}
+
 TEST_F(GunTracerTest, ATracerInFlightGoesWithAGunThatIsDeactivated) {
     game::Player& gun = g.gun();
     g.target(10.0f, 1000.0f);
