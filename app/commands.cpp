@@ -12,6 +12,7 @@
 #include "engine/store/settings_store.h"
 #include "game/kinds.h"
 #include "game/level/GameplayScript_Handler.h"
+#include "game/level/StoredKeys.h"
 
 #include <algorithm>
 #include <charconv>
@@ -181,6 +182,27 @@ bool parseFloat(const std::string& s, float& out) {
     return ec == std::errc() && ptr == s.data() + s.size() && std::isfinite(out);
 }
 
+SettingsOptions::Type asOptionType(engine::ValueType type) {
+    return type == engine::ValueType::Int ? SettingsOptions::Type::Int
+                                          : SettingsOptions::Type::Float;
+}
+
+// The type `settings set` gives a key when neither --int nor --float is asked for. A key the game
+// keeps takes the type the game reads it as, even over a value stored as the other type, which
+// the game would not read; any other key keeps the type it holds, and a new one is an integer when
+// the value reads as one.
+SettingsOptions::Type typeToSet(const engine::SettingsStore& store, const std::string& key,
+                                const std::string& value) {
+    if (const game::StoredKeyInfo* known = game::findStoredKey(key)) {
+        return asOptionType(known->type);
+    }
+    if (const auto existing = store.typeOf(key)) {
+        return asOptionType(*existing);
+    }
+    int32_t probe = 0;
+    return parseInt(value, probe) ? SettingsOptions::Type::Int : SettingsOptions::Type::Float;
+}
+
 } // namespace
 
 int settingsCommand(const Options& options) {
@@ -208,18 +230,8 @@ int settingsCommand(const Options& options) {
         std::printf("%s\n", formatValue(v).c_str());
         return 0;
     }
-    SettingsOptions::Type type = s.type;
-    if (type == SettingsOptions::Type::Auto) {
-        const auto existing = store->typeOf(s.key);
-        int32_t probe = 0;
-        if (existing) {
-            type = *existing == engine::ValueType::Int ? SettingsOptions::Type::Int
-                                                       : SettingsOptions::Type::Float;
-        } else {
-            type = parseInt(s.value, probe) ? SettingsOptions::Type::Int
-                                            : SettingsOptions::Type::Float;
-        }
-    }
+    const SettingsOptions::Type type =
+        s.type == SettingsOptions::Type::Auto ? typeToSet(*store, s.key, s.value) : s.type;
     if (type == SettingsOptions::Type::Int) {
         int32_t v = 0;
         if (!parseInt(s.value, v)) {

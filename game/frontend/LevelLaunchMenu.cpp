@@ -8,6 +8,7 @@
 #include "game/frontend/StoreScriptHandler.h"
 #include "game/level/StoredKeys.h"
 
+#include <algorithm>
 #include <string>
 
 namespace game {
@@ -78,8 +79,14 @@ void LevelLaunchMenu::updateCoins() {
     coinsText->setText(std::to_string(wallet->getTotalEarnedCoins()));
 }
 
+// Level 0 is always open: a negative stored number (set from outside the game) must not leave
+// the menu without a level to play.
+int LevelLaunchMenu::highestOpenLevel() {
+    return std::max(0, keys::TotalLevelsUnlocked.read(runtime().store()));
+}
+
 void LevelLaunchMenu::showOpenLevels() {
-    const int highestOpen = keys::TotalLevelsUnlocked.read(runtime().store());
+    const int highestOpen = highestOpenLevel();
     for (size_t level = 0; level < levelButtons.size(); ++level) {
         if (levelButtons[level]) {
             levelButtons[level]->setActive(static_cast<int>(level) <= highestOpen);
@@ -88,7 +95,7 @@ void LevelLaunchMenu::showOpenLevels() {
 }
 
 void LevelLaunchMenu::playLevel(int level) {
-    const int highestOpen = keys::TotalLevelsUnlocked.read(runtime().store());
+    const int highestOpen = highestOpenLevel();
     if (level < 0 || level > highestOpen) {
         log().warning(runtime().describe(*this) + ": playLevel: level " + std::to_string(level) +
                       " is not open (levels 0 to " + std::to_string(highestOpen) +

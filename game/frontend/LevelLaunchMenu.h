@@ -3,7 +3,8 @@
 // the main menu's start does to the stored flags and the persistent objects: "ad" and
 // "objectiveAd" go to 0, "ComingFromGP" goes from 1 to 0, the wallet gives a new player the
 // starting grant of 500 coins, and the sound manager restarts the menu music at full volume. The
-// buttons of the open levels (0 up to the stored "TotalLevelsUnlocked") show; the others hide.
+// buttons of the open levels (0 up to the stored "TotalLevelsUnlocked", level 0 always) show; the
+// others hide.
 // A level button calls playLevel(n), which stores n under "SelectedLevel" and loads the gameplay
 // scene in the background behind the loading panel.
 //
@@ -50,6 +51,7 @@ private:
     void resetVisitFlags();
     void startMenuMusic();
     void grantStartingCoins();
+    int highestOpenLevel();
     void showOpenLevels();
     engine::Routine loadGameplay();
 };

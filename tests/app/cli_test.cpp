@@ -455,6 +455,34 @@ TEST_F(Cli, SettingsWrittenByOneProcessAreReadByTheNext) {
                 StartsWith("convoy: \"volume\" holds an integer; '0.5' is not one\n"));
 }
 
+TEST_F(Cli, SettingsSetGivesAKeyTheGameKeepsTheTypeTheGameReadsItAs) {
+    struct Step {
+        std::vector<std::string> args;
+        int code;
+    };
+    const Step steps[] = {
+        // The volumes are floats even when the value is written as a whole number.
+        {{"set", "Vol", "1"}, 0},
+        {{"set", "Music", "0"}, 0},
+        // Progress is whole numbers: a fraction is refused and nothing is stored.
+        {{"set", "TotalCoinsEarned", "2.5"}, 2},
+        {{"set", "SelectedLevel", "1"}, 0},
+        {{"set", "UnlockedPlayer3", "1"}, 0},
+        // A value stored as the other type, which the game would not read, is put right.
+        {{"set", "SFXVol", "1", "--int"}, 0},
+        {{"set", "SFXVol", "0.5"}, 0},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(testing::PrintToString(s.args));
+        const Result r = settings(s.args);
+        EXPECT_EQ(r.code, s.code) << r.err;
+    }
+    EXPECT_EQ(settings({"list"}).out, "Music float 0\nSFXVol float 0.5\nSelectedLevel integer 1\n"
+                                      "UnlockedPlayer3 integer 1\nVol float 1\n");
+    EXPECT_THAT(settings({"set", "TotalCoinsEarned", "2.5"}).err,
+                StartsWith("convoy: \"TotalCoinsEarned\" holds an integer; '2.5' is not one\n"));
+}
+
 TEST_F(Cli, DataDirectoryDefaultsToXdgDataHome) {
     ASSERT_EQ(run({"settings", "set", "k", "1"}).code, 0);
     EXPECT_TRUE(fs::exists(xdg() / "convoy" / "settings.db"));

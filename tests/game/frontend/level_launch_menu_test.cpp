@@ -144,6 +144,36 @@ TEST_F(LevelLaunchMenuTest, OnlyTheOpenLevelsShowAndABareMenuStillDoesItsOwnStep
     EXPECT_EQ(fx.logs().count("no live StoreScriptHandler to give the starting coins"), 1);
 }
 
+TEST_F(LevelLaunchMenuTest, TheStoredHighestLevelOpensTheLevelsUpToItAndLevelZeroAlways) {
+    struct Case {
+        std::optional<int> stored;
+        bool shown[3];
+    };
+    const Case cases[] = {
+        {std::nullopt, {true, false, false}},
+        {2, {true, true, true}},
+        // More than there are buttons opens every one.
+        {9, {true, true, true}},
+        // A number below 0, stored from outside the game, still leaves level 0 to play.
+        {-3, {true, false, false}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stored.value_or(-100));
+        store = engine::SettingsStore::inMemory(fx.rt().log());
+        fx.rt().setStore(store.get());
+        if (c.stored) {
+            keys::TotalLevelsUnlocked.write(*store, *c.stored);
+        }
+        LevelLaunchMenu& menu = open();
+        for (int level = 0; level < 3; ++level) {
+            EXPECT_EQ(fx.rt().findById("b" + std::to_string(level))->activeSelf(), c.shown[level])
+                << "level " << level;
+        }
+        menu.playLevel(0);
+        EXPECT_EQ(stored(keys::SelectedLevel), 0);
+    }
+}
+
 TEST_F(LevelLaunchMenuTest, AnOpenLevelIsStoredAndTheGameplaySceneLoadsBehindTheLoadingPanel) {
     keys::TotalLevelsUnlocked.write(*store, 1);
     LevelLaunchMenu& menu = open();

@@ -5,6 +5,7 @@
 #include "engine/audio/audio_system.h"
 #include "engine/audio/headless_audio.h"
 #include "engine/store/settings_store.h"
+#include "engine/ui/button.h"
 #include "game/frontend/SoundManager.h"
 #include "game/kinds.h"
 #include "tests/support/runtime_fixture.h"
@@ -44,7 +45,7 @@ std::string soundScene(const std::string& menuTrack) {
 class SoundManagerTest : public testing::Test {
 protected:
     SoundManagerTest() : f(dir.path()) {
-        dir.write("build.json", R"({"scenes": ["MainMenu", "1.Gameplay"]})");
+        dir.write("build.json", R"({"scenes": ["MainMenu", "1.Gameplay", "Controls"]})");
         dir.write("clips.json", R"({"clips": {
             "MainMenuMusic": {"length": 90}, "OtherMenuMusic": {"length": 60},
             "GameplayMusic": {"length": 120}, "ButtonClick": {"length": 0.15},
@@ -202,6 +203,42 @@ TEST_F(SoundManagerTest, TheClickAndMasterVolumesComeFromTheStoreAtFullWhenAbsen
         EXPECT_EQ(sound.sfxSource->volume, c.volume);
         EXPECT_EQ(run.rt().model<engine::AudioSystem>().listenerVolume(), c.volume);
     }
+}
+
+TEST_F(SoundManagerTest, ControlsOfASceneCallTheOperationsWithoutAVolumeByName) {
+    dir.write("scenes/Controls.json", R"({"objects": [
+        {"id": "sound", "name": "SoundManager", "components": [
+            {"kind": "SoundManager", "mainMenuSound": "@clip/MainMenuMusic",
+             "gamePlaySound": "@clip/GameplayMusic", "musicSource": "#music:AudioSource",
+             "sfxSource": "#sfx:AudioSource", "levelFail_CompleteSource": "#music:AudioSource"}],
+         "children": [
+            {"id": "music", "name": "Music", "components": [{"kind": "AudioSource"}]},
+            {"id": "sfx", "name": "Click", "components": [{"kind": "AudioSource"}]}]},
+        {"id": "settings", "name": "Settings", "components": [{"kind": "Button", "onClick": [
+            {"target": "#sound:SoundManager", "call": "sfxVolume"},
+            {"target": "#sound:SoundManager", "call": "changeVolume"}]}]},
+        {"id": "menuTrack", "name": "MenuTrack", "components": [{"kind": "Button", "onClick": [
+            {"target": "#sound:SoundManager", "call": "playMainMenuSounds"}]}]},
+        {"id": "gameTrack", "name": "GameTrack", "components": [{"kind": "Button", "onClick": [
+            {"target": "#sound:SoundManager", "call": "playGameplaySounds"}]}]}
+    ]})");
+    store->setFloat("SFXVol", 0.5f);
+    store->setFloat("Vol", 0.25f);
+    ASSERT_TRUE(f.rt().loadSceneNow("Controls"));
+    const auto click = [&](const char* id) {
+        f.rt().findById(id)->get<engine::Button>()->onClick.raise();
+    };
+
+    click("settings");
+    EXPECT_EQ(sfx().volume, 0.5f);
+    EXPECT_EQ(f.rt().model<engine::AudioSystem>().listenerVolume(), 0.25f);
+    music().volume = 0.4f;
+    click("gameTrack");
+    EXPECT_EQ(playing(music()), "GameplayMusic");
+    click("menuTrack");
+    EXPECT_EQ(playing(music()), "MainMenuMusic");
+    EXPECT_EQ(music().volume, 0.4f) << "the forms for controls keep the music volume";
+    EXPECT_TRUE(f.logs().lines().empty()) << f.logs().lines().front().text;
 }
 
 TEST_F(SoundManagerTest, ASecondManagerDestroysItselfAndTheFirstOnesClipsStay) {

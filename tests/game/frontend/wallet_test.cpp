@@ -2,6 +2,7 @@
 // the stored range, and one wallet per run across scene loads.
 
 #include "engine/store/settings_store.h"
+#include "engine/ui/button.h"
 #include "game/frontend/StoreScriptHandler.h"
 #include "game/kinds.h"
 #include "tests/support/runtime_fixture.h"
@@ -26,7 +27,7 @@ public:
 class WalletTest : public testing::Test {
 protected:
     WalletTest() : f(dir.path()) {
-        dir.write("build.json", R"({"scenes": ["Splash", "MainMenu"]})");
+        dir.write("build.json", R"({"scenes": ["Splash", "MainMenu", "Controls"]})");
         dir.write("scenes/Splash.json", R"({"objects": [
             {"id": "set", "name": "Persistent",
              "components": [{"kind": "KeepAcrossLoads"}],
@@ -83,6 +84,25 @@ TEST_F(WalletTest, TheStartingGrantReplacesTheBalanceOncePerInstallation) {
     w.firstTimeComing(500);
     EXPECT_EQ(w.getTotalEarnedCoins(), 20);
     EXPECT_EQ(w.totalEarnedCoins, 20);
+}
+
+TEST_F(WalletTest, ControlsOfASceneSetTheBalanceAndGiveTheStartingGrantByName) {
+    dir.write("scenes/Controls.json", R"({"objects": [
+        {"id": "wallet", "name": "Wallet", "components": [
+            {"kind": "StoreScriptHandler", "totalEarnedCoins": 7, "rewardPerLevels": [110],
+             "costOfProduct": [0]}]},
+        {"id": "grant", "name": "Grant", "components": [{"kind": "Button", "onClick": [
+            {"target": "#wallet:StoreScriptHandler", "call": "setTotalEarnedCoins", "args": [42]},
+            {"target": "#wallet:StoreScriptHandler", "call": "firstTimeComing", "args": [500]}]}]}
+    ]})");
+    ASSERT_TRUE(f.rt().loadSceneNow("Controls"));
+    StoreScriptHandler& w = *StoreScriptHandler::storeScript(f.rt());
+    EXPECT_EQ(w.totalEarnedCoins, 7) << "the cache takes the file's value until a read";
+
+    f.rt().findById("grant")->get<engine::Button>()->onClick.raise();
+    EXPECT_EQ(store->getInt("TotalCoinsEarned"), 500);
+    EXPECT_EQ(store->getInt("FirstTimeComing_1"), 1);
+    EXPECT_TRUE(f.logs().lines().empty()) << f.logs().lines().front().text;
 }
 
 TEST_F(WalletTest, APriceEqualToTheBalanceIsAffordableAndOneCoinLessIsNot) {
