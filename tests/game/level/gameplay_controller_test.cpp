@@ -156,6 +156,8 @@ TEST_F(GameplayControllerTest, TheLoadingBarRunsOnThePhysicsStepsOfTheFrames) {
 
 TEST_F(GameplayControllerTest, WithoutACutsceneTheObjectiveDialogOpensWhenTheLoadingScreenGoes) {
     GameplayScript_Handler& g = build();
+    // A length left on a model without a cutscene is not used.
+    model(0).cutSceneDuration = 10.0f;
     fx.advance(2.9);
     EXPECT_TRUE(active(g.loadingScreen));
     EXPECT_FALSE(active(g.objDialoug));
@@ -172,6 +174,11 @@ TEST_F(GameplayControllerTest, WithoutACutsceneTheObjectiveDialogOpensWhenTheLoa
     g.ObjectiveDialoug();
     EXPECT_FALSE(active(g.objDialoug)) << "the dialog opens once per level";
     EXPECT_EQ(timeScale(), 1.0f);
+
+    g.hideButtons();
+    fx.advance(11.0);
+    EXPECT_FALSE(active(g.skipCutScene));
+    EXPECT_FALSE(active(g.gpButtons[0])) << "no cutscene's end shows the buttons";
 }
 
 TEST_F(GameplayControllerTest, ACutsceneHidesTheButtonsShowsSkipAtHalfAndOpensTheDialogAtItsEnd) {
