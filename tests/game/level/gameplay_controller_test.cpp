@@ -156,6 +156,8 @@ TEST_F(GameplayControllerTest, TheLoadingBarRunsOnThePhysicsStepsOfTheFrames) {
 
 TEST_F(GameplayControllerTest, WithoutACutsceneTheObjectiveDialogOpensWhenTheLoadingScreenGoes) {
     GameplayScript_Handler& g = build();
+    // A length left on a model without a cutscene is not used.
+    model(0).cutSceneDuration = 10.0f;
     fx.advance(2.9);
     EXPECT_TRUE(active(g.loadingScreen));
     EXPECT_FALSE(active(g.objDialoug));
@@ -172,6 +174,11 @@ TEST_F(GameplayControllerTest, WithoutACutsceneTheObjectiveDialogOpensWhenTheLoa
     g.ObjectiveDialoug();
     EXPECT_FALSE(active(g.objDialoug)) << "the dialog opens once per level";
     EXPECT_EQ(timeScale(), 1.0f);
+
+    g.hideButtons();
+    fx.advance(11.0);
+    EXPECT_FALSE(active(g.skipCutScene));
+    EXPECT_FALSE(active(g.gpButtons[0])) << "no cutscene's end shows the buttons";
 }
 
 TEST_F(GameplayControllerTest, ACutsceneHidesTheButtonsShowsSkipAtHalfAndOpensTheDialogAtItsEnd) {
@@ -324,6 +331,82 @@ TEST_F(GameplayControllerTest, RestartReloadsTheSceneShowingItsProgressAndSetsTh
     fx.frames(3);
     EXPECT_FALSE(old.alive());
     EXPECT_EQ(rt().activeSceneName(), "1.Gameplay");
+}
+
+TEST_F(GameplayControllerTest, AReloadShowsItsProgressAsAWholePercentageOnTheTextAndTheBar) {
+    // A scene of 100 objects loads in slices of 32, so the reload passes through steps between.
+    std::string objects;
+    for (int i = 0; i < 100; ++i) {
+        objects += std::string(i == 0 ? "" : ",") + R"({"id": "o)" + std::to_string(i) +
+                   R"(", "name": "O"})";
+    }
+    dir.write("scenes/1.Gameplay.json", R"({"objects": [)" + objects + "]}");
+    GameplayScript_Handler& g = build();
+    fx.frame();
+    g.restartGame();
+
+    const Ref<GameplayScript_Handler> old = controller;
+    std::vector<std::string> shown;
+    for (int frame = 0; frame < 20 && old.alive(); ++frame) {
+        const std::string& text = old->loading_Text->text;
+        const float bar = old->LoadingImage->fillAmount();
+        EXPECT_EQ(text, std::to_string(static_cast<int>(bar * 100.0f)) + "%");
+        if (shown.empty() || shown.back() != text) {
+            shown.push_back(text);
+        }
+        fx.frame();
+    }
+    EXPECT_FALSE(old.alive());
+    // 95% is shown in the frame at whose end the scene is swapped in, after the last look here.
+    EXPECT_EQ(shown, (std::vector<std::string>{"0%", "31%", "63%"}));
+    EXPECT_NE(rt().findById("o99"), nullptr);
+}
+
+TEST_F(GameplayControllerTest, TheObjectiveAndPauseDialogsSetTheBannersAndTheMediumRectangle) {
+    objectiveAd.write(settings(), 1);
+    setUpAdsAndAnalytics();
+    GameplayScript_Handler& g = build();
+    game::AdManager& facade = *game::AdManager::Instance(rt());
+    // Each step starts from the opposite of what it should leave on screen.
+    const auto hideAll = [&] {
+        facade.Applovin_Hide_MainMenu_Banner_Ad();
+        facade.Applovin_Hide_GamePlay_Banner_Ad();
+        facade.Applovin_Hide_MREC_Ad();
+    };
+    fx.frame();
+    facade.Applovin_Hide_GamePlay_Banner_Ad();
+    facade.Applovin_Show_MREC_Ad();
+    fx.advance(3.1);
+    ASSERT_TRUE(active(g.objDialoug));
+    EXPECT_EQ(adViews(), (AdViews{.mainMenuBanner = false, .gameplayBanner = true, .mrec = false}))
+        << "objective dialog";
+
+    hideAll();
+    facade.Applovin_Show_MREC_Ad();
+    g.OK();
+    EXPECT_EQ(adViews(), (AdViews{.gameplayBanner = true})) << "OK";
+
+    hideAll();
+    facade.Applovin_Show_MREC_Ad();
+    g.pauseGameDialoug();
+    EXPECT_EQ(adViews(), (AdViews{.mainMenuBanner = true})) << "pause";
+    EXPECT_TRUE(interstitialShowing()) << "the pause asks the facade for an interstitial";
+    network().closeFullScreenAd();
+
+    hideAll();
+    facade.Applovin_Show_MREC_Ad();
+    g.resumeGameplay();
+    EXPECT_EQ(adViews(), (AdViews{.gameplayBanner = true})) << "resume";
+
+    hideAll();
+    facade.Applovin_Show_MREC_Ad();
+    g.restartGame();
+    EXPECT_EQ(adViews(), (AdViews{.gameplayBanner = true})) << "restart";
+
+    facade.Applovin_Show_GamePlay_Banner_Ad();
+    facade.Applovin_Show_MREC_Ad();
+    g.home();
+    EXPECT_EQ(adViews(), AdViews{}) << "home";
 }
 
 TEST_F(GameplayControllerTest, HomeLoadsTheMainMenuAtFullSpeed) {

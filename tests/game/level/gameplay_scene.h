@@ -31,6 +31,7 @@
 
 #include <gtest/gtest.h>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -194,6 +195,13 @@ protected:
         wrapper.Ids = refTo(ids);
         wrapper.AdManager = refTo(facade);
         wrapper.Analytics = refTo(analytics);
+        // Distinct units, so that each banner can be seen on its own.
+        ids.Applovin_Intertial_adUnitId = "interstitial";
+        ids.Applovin_MainMenu_Banner_adUnitId = "main-menu-banner";
+        ids.Applovin_GamePlay_Banner_adUnitId = "gameplay-banner";
+        ids.Applovin_Mrec_adUnitId = "mrec";
+        ids.AppOpen_adUnitId = "app-open";
+        ids.Applovin_Rewarded_adUnitId = "rewarded";
         root.setActive(true);
     }
 
@@ -229,6 +237,27 @@ protected:
     bool interstitialShowing() {
         const engine::AdUnitState* ad = network().showingAd();
         return ad != nullptr && ad->format == engine::AdFormat::Interstitial;
+    }
+    // Which of the banners and the medium rectangle are on screen.
+    struct AdViews {
+        bool mainMenuBanner = false;
+        bool gameplayBanner = false;
+        bool mrec = false;
+        bool operator==(const AdViews&) const = default;
+        friend void PrintTo(const AdViews& v, std::ostream* os) {
+            *os << "{mainMenuBanner " << v.mainMenuBanner << ", gameplayBanner " << v.gameplayBanner
+                << ", mrec " << v.mrec << "}";
+        }
+    };
+    AdViews adViews() {
+        const game::Ids& ids = *game::AdManager::Instance(rt())->VantorAdManager->Ids;
+        const auto visible = [&](engine::AdFormat format, const std::string& id) {
+            const engine::AdUnitState* unit = network().find(format, id);
+            return unit != nullptr && unit->visible;
+        };
+        return {visible(engine::AdFormat::Banner, ids.Applovin_MainMenu_Banner_adUnitId),
+                visible(engine::AdFormat::Banner, ids.Applovin_GamePlay_Banner_adUnitId),
+                visible(engine::AdFormat::MediumRectangle, ids.Applovin_Mrec_adUnitId)};
     }
 
     void buildSoundManager() {

@@ -49,6 +49,88 @@ protected:
     Ref<engine::TimelinePlayer> cutscene;
 };
 
+// Scene files set these fields and bind these operations to buttons and scene events by name.
+TEST_F(LevelModelTest, TheLevelKindsOfferEverySceneFieldAndControlOperationByItsName) {
+    struct Kind {
+        const char* name;
+        std::vector<const char*> fields;
+        std::vector<const char*> operations;
+    };
+    const Kind kinds[] = {
+        {"GameplayScript_Handler",
+         {"CE",
+          "Therm",
+          "isTherm",
+          "lerpDuration",
+          "blur",
+          "Environment",
+          "SHOOT",
+          "AUDIO",
+          "Googles",
+          "AdWAitPanel",
+          "gun",
+          "forward_Transform",
+          "backward_Transform",
+          "on_off",
+          "cars",
+          "path",
+          "isTurning",
+          "Convey",
+          "dummyConvey",
+          "objDialoug",
+          "objText",
+          "gpButtons",
+          "loadingScreen",
+          "loadingScreenDisplayTime",
+          "LoadingImage",
+          "Isloading",
+          "loading_Text",
+          "pauseScreen",
+          "failedScreen",
+          "completeScreen",
+          "Levels",
+          "displayAdOnce",
+          "primaryObjectives",
+          "levelCompleteTest",
+          "levelFailedTest",
+          "selectedLevel",
+          "unlockedLevel",
+          "skipCutScene",
+          "totalCoinsEarned",
+          "timerText",
+          "spawnedLevel",
+          "currentLevelModel",
+          "totalCoins",
+          "rewardedAd",
+          "spinnerImage",
+          "timeToBeAlotedAfterRewardedVideo",
+          "timeBar",
+          "gameAds"},
+         {"OK", "skipButtonPressed", "pauseGameDialoug", "resumeGameplay", "restartGame", "home",
+          "Googgle_on_off", "ThermalEffect", "SOUNDON", "plays", "playButtonSound",
+          "displayTimerScript", "levelFail_CompleteStatusEvent", "next", "VideoRewarded",
+          "showButtons", "hideButtons", "ObjectiveDialoug"}},
+        {"LevelModel_Handler",
+         {"primaryObjective", "secondaryObjectives", "containsCutScene", "cutSceneDuration",
+          "timeAloted", "timerScript", "isTimeOn", "spawnPoint"},
+         {"skipCutSceneHandler", "cutSceneCalled"}},
+        {"TimerScript", {}, {}},
+    };
+    for (const Kind& k : kinds) {
+        SCOPED_TRACE(k.name);
+        const engine::KindDesc* kind = fx.kinds.find(k.name);
+        ASSERT_NE(kind, nullptr);
+        for (const char* field : k.fields) {
+            const engine::FieldDesc* desc = kind->field(field);
+            ASSERT_NE(desc, nullptr) << field;
+            EXPECT_TRUE(desc->read) << field << " can be set in a scene file";
+        }
+        for (const char* op : k.operations) {
+            EXPECT_NE(kind->operation(op), nullptr) << op;
+        }
+    }
+}
+
 TEST_F(LevelModelTest, TheModelCreatedLastIsTheOneTheConvoyStartsAt) {
     game::keys::SelectedLevel.write(settings(), 2);
     GameplayScript_Handler& g = build();

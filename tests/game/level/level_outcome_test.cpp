@@ -156,6 +156,38 @@ TEST_F(LevelOutcomeTest, TheFailedDialogChangesNoProgressButSetsTheObjectiveAdFl
     EXPECT_EQ(sound->musicSource->volume, 0.0f);
 }
 
+TEST_F(LevelOutcomeTest, BothDialogsAskForTheirAdsAndReportTheirEventAndNextPutsThePlayAdsBack) {
+    struct Case {
+        bool complete;
+        const char* event;
+    };
+    for (const Case& c : {Case{true, "Level2End"}, Case{false, "GameFailed_Screen"}}) {
+        SCOPED_TRACE(c.event);
+        restart();
+        setUpAdsAndAnalytics();
+        GameplayScript_Handler& g = play(1, 1, 0);
+        game::AdManager::Instance(rt())->Applovin_Hide_MREC_Ad();
+        const size_t before = queuedEvents().size();
+        if (c.complete) {
+            g.levelCompleteDialoug();
+        } else {
+            g.levelFailedDialoug();
+        }
+        EXPECT_TRUE(adViews().mainMenuBanner);
+        EXPECT_TRUE(adViews().mrec);
+        EXPECT_TRUE(interstitialShowing()) << "the dialog asks the facade for an interstitial";
+        const std::vector<std::string> events = queuedEvents();
+        EXPECT_EQ(
+            std::vector<std::string>(events.begin() + static_cast<long>(before), events.end()),
+            std::vector<std::string>{c.event});
+
+        network().closeFullScreenAd();
+        g.next();
+        EXPECT_FALSE(adViews().mrec);
+        EXPECT_TRUE(adViews().gameplayBanner);
+    }
+}
+
 TEST_F(LevelOutcomeTest, NextGoesToTheFollowingLevelAndAfterTheLastOneToTheMainMenu) {
     struct Case {
         int level;
