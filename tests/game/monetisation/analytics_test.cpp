@@ -337,6 +337,32 @@ TEST(AnalyticsDebugLog, TaskCompletionsAreReportedByHowTheyEnded) {
     }
 }
 
+TEST(AnalyticsDebugLog, PushRequestsInstanceIdAndTokenSettingReportUnderTheirOwnNames) {
+    AnalyticsRun r;
+    r.setUp();
+    r.analytics->logText.clear();
+    ASSERT_TRUE(r.run.push().tokenRegistrationOnInitEnabled());
+
+    r.call("ToggleTokenOnInit");
+    EXPECT_FALSE(r.run.push().tokenRegistrationOnInitEnabled());
+    r.call("Toggle_Token_On_Init");
+    EXPECT_TRUE(r.run.push().tokenRegistrationOnInitEnabled());
+    EXPECT_THAT(r.logLines(), ElementsAre("Set TokenRegistrationOnInitEnabled to False",
+                                          "Set TokenRegistrationOnInitEnabled to True"));
+
+    r.analytics->logText.clear();
+    for (const char* operation :
+         {"Unsubscribe", "Subscribe", "GetToken", "DeleteToken", "DisplayAnalyticsInstanceId"}) {
+        r.call(operation);
+    }
+    EXPECT_THAT(r.logLines(), IsEmpty()) << "the answers come later";
+    r.run.advance(kSetUpSeconds);
+    const std::vector<std::string> answers = {
+        "UnsubscribeAsync completed", "SubscribeAsync completed", "GetTokenAsync completed",
+        "DeleteTokenAsync completed", "App instance ID: " + r.run.analytics().instanceId()};
+    EXPECT_THAT(r.logLines(), testing::IsSupersetOf(answers));
+}
+
 // [SECTION] Push messages
 
 TEST(AnalyticsPush, AMessageIsLoggedPartByPartWithControlCharactersEscaped) {
