@@ -148,7 +148,7 @@ void AdManager::Applovin_Show_AppOpen_Ad() {
 
 // [SECTION] Rewarded results
 
-void AdManager::Reward_For_Applovin_Rewarded_AD(const RewardAction& action) {
+void AdManager::Reward_For_Applovin_Rewarded_AD(RewardAction action) {
     guard([this, &action] {
         log().info(kRewardLine);
         if (!action) {

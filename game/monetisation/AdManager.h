@@ -93,7 +93,9 @@ public:
     void Applovin_Show_AppOpen_Ad();
 
     // [SECTION] Rewarded results, called by the wrapper
-    void Reward_For_Applovin_Rewarded_AD(const RewardAction& action);
+    // Takes its own copy, so an action that asks for the next rewarded ad (which replaces the
+    // wrapper's stored action) runs to its end.
+    void Reward_For_Applovin_Rewarded_AD(RewardAction action);
     void Reward_For_Applovin_Rewarded_AD_Skipped();
     void Reward_For_Applovin_Rewarded_AD_Failed();
     void Reward_For_Applovin_Rewarded_Intertial_AD();

@@ -54,6 +54,22 @@ TEST(AdManagerRewards, AnEarnedRewardLogsThenRunsTheActionAndAMissingOneIsLogged
     EXPECT_EQ(a.f.logs().count("Skipped an Applovin Rewarded AD"), 1);
 }
 
+TEST(AdManagerRewards, AnActionThatReplacesTheStoredActionRunsToItsEnd) {
+    AdFixture a;
+    a.loadAll();
+    std::vector<int> granted;
+    auto& wrapper = a.wrapper();
+    // As an action that asks for the next rewarded ad does: the stored action is replaced while
+    // the first one runs, and the first goes on using what it captured.
+    const std::vector<int> amounts{25, 50};
+    wrapper.Actionreward = [&wrapper, &granted, amounts] {
+        wrapper.Actionreward = [] {};
+        granted.insert(granted.end(), amounts.begin(), amounts.end());
+    };
+    a.facade().Reward_For_Applovin_Rewarded_AD(wrapper.Actionreward);
+    EXPECT_EQ(granted, (std::vector<int>{25, 50}));
+}
+
 TEST(AdManagerRewards, EachFailedRewardedAdMakesOneMoreNoVideoPopupThatClosesItself) {
     AdFixture a;
     a.loadAll();
