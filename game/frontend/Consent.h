@@ -1,16 +1,18 @@
 #pragma once
-// The player's privacy consent, as the settings store keeps it.
+// The player's privacy consent, as the settings store keeps it ("PrivacyPolicy": 1 once the
+// player has accepted).
 
 #include "engine/scene/runtime.h"
-#include "engine/store/settings_store.h"
+#include "game/level/StoredKeys.h"
 
 namespace game {
 
-// "PrivacyPolicy": 1 once the player has accepted.
-inline constexpr const char* kPrivacyPolicyKey = "PrivacyPolicy";
-
 inline bool consentGiven(engine::Runtime& runtime) {
-    return runtime.store().getInt(kPrivacyPolicyKey, 0) == 1;
+    return keys::PrivacyPolicy.read(runtime.store()) == 1;
+}
+
+inline void storeConsent(engine::Runtime& runtime) {
+    keys::PrivacyPolicy.write(runtime.store(), 1);
 }
 
 } // namespace game

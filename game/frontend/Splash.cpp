@@ -19,7 +19,7 @@ void Splash::onStart() {
 }
 
 void Splash::Accept() {
-    runtime().store().setInt(kPrivacyPolicyKey, 1);
+    storeConsent(runtime());
     privacyPolicy->setActive(false);
     startLoading();
     initialiseHeldBackSetUp();
