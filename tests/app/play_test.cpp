@@ -490,6 +490,37 @@ TEST_F(PlayWindow, TheGameplaySceneShowsItsConvoyAndHudAndTheFireButtonTakesACli
                                        "#camera/gun:Player FireUp"}));
 }
 
+// The game from its first scene in a fresh data directory: the consent is accepted, the splash's
+// car and road show in their materials' colours, and the main menu's button starts a level.
+TEST_F(PlayWindow, TheSplashShowsItsSceneInColourAndTheConsentAndMenuTakeClicks) {
+    dir.write("input.json", R"({ "actions": [
+        { "at": 0.5, "whenActive": "#accept", "click": "#accept" },
+        { "afterScene": "MainMenu", "at": 0.5, "click": "#level0Button" } ] })");
+    const Result r = play({"--seconds", "5.5", "--screenshot", "shot.png", "--at", "4", "--trace",
+                           "trace.jsonl", "--input", "input.json"});
+    ASSERT_EQ(r.code, 0) << r.err;
+    std::string error;
+    const auto image = engine::readPng(dir.path() / "shot.png", error);
+    ASSERT_TRUE(image) << error;
+    const auto shot = screenshotLine(dir.path() / "trace.jsonl");
+    ASSERT_TRUE(shot);
+    for (const char* id : {"logoCar", "logoCabin", "road"}) {
+        const auto region = findRegion(
+            *shot, "objects", [id](const json& e) { return e["id"] == id; }, id);
+        ASSERT_TRUE(region) << id;
+        const json& c = region->entry["colour"];
+        EXPECT_LT(c[0].get<float>() + c[1].get<float>() + c[2].get<float>(), 2.0f)
+            << id << " has a material of its own, not plain white";
+        expectRegionColour(*image, region, id, false);
+    }
+    bool played = false;
+    for (const json& line : readTrace(dir.path() / "trace.jsonl")) {
+        played = played || (line["kind"] == "call" && line["target"] == "#menu:LevelLaunchMenu" &&
+                            line["operation"] == "playLevel");
+    }
+    EXPECT_TRUE(played) << "the menu's Practice button was not clicked";
+}
+
 // [SECTION] No display
 
 TEST(PlainConvoy, WithoutADisplayRunsTheHeadlessDemoAndSucceeds) {
