@@ -124,7 +124,9 @@ void ScreenCoverage::drawTriangle(int id, const glm::vec4* clip) {
     std::array<glm::dvec4, 5> polygon;
     const size_t n = clipPolygon(triangle.data(), 3, nearCut.data(), nearSide);
     const size_t count = n < 3 ? 0 : clipPolygon(nearCut.data(), n, polygon.data(), farSide);
-    if (count < 3) {
+    // Past both planes w is at least |z|; a point with no w left is a degenerate triangle.
+    if (count < 3 || std::any_of(polygon.begin(), polygon.begin() + static_cast<long>(count),
+                                 [](const glm::dvec4& p) { return p.w <= 1e-9; })) {
         return;
     }
     const glm::dvec2 cells = glm::dvec2(image_) / static_cast<double>(cell_);
@@ -144,15 +146,22 @@ void ScreenCoverage::fill(int id, const Corner& a, const Corner& b, const Corner
         return (q.x - p.x) * (r.y - p.y) - (q.y - p.y) * (r.x - p.x);
     };
     const double area = edge(a.at, b.at, c.at);
-    if (std::abs(area) < 1e-12) {
+    if (!std::isfinite(area) || std::abs(area) < 1e-12) {
         return;
     }
     const glm::dvec2 lo = glm::min(a.at, glm::min(b.at, c.at));
     const glm::dvec2 hi = glm::max(a.at, glm::max(b.at, c.at));
-    const int x0 = std::max(0, static_cast<int>(std::floor(lo.x)));
-    const int y0 = std::max(0, static_cast<int>(std::floor(lo.y)));
-    const int x1 = std::min(grid_.x - 1, static_cast<int>(std::ceil(hi.x)));
-    const int y1 = std::min(grid_.y - 1, static_cast<int>(std::ceil(hi.y)));
+    // Clamped before they become whole numbers: a corner cut at the near plane can lie far off.
+    const auto column = [this](double v) {
+        return static_cast<int>(std::clamp(v, 0.0, static_cast<double>(grid_.x - 1)));
+    };
+    const auto row = [this](double v) {
+        return static_cast<int>(std::clamp(v, 0.0, static_cast<double>(grid_.y - 1)));
+    };
+    const int x0 = column(std::floor(lo.x));
+    const int y0 = row(std::floor(lo.y));
+    const int x1 = column(std::ceil(hi.x));
+    const int y1 = row(std::ceil(hi.y));
     for (int y = y0; y <= y1; ++y) {
         for (int x = x0; x <= x1; ++x) {
             const glm::dvec2 p(x + 0.5, y + 0.5);
@@ -175,11 +184,12 @@ void ScreenCoverage::fill(int id, const Corner& a, const Corner& b, const Corner
 
 void ScreenCoverage::cover(const glm::vec4& box) {
     const auto cellOf = [this](float pixels) {
-        return static_cast<int>(std::ceil(pixels / static_cast<float>(cell_) - 0.5f));
+        const float cell = std::ceil(pixels / static_cast<float>(cell_) - 0.5f);
+        return static_cast<int>(std::clamp(cell, 0.0f, static_cast<float>(grid_.x + grid_.y)));
     };
     // Cells whose centres lie in the box.
-    const int x0 = std::max(0, cellOf(box.x));
-    const int y0 = std::max(0, cellOf(box.y));
+    const int x0 = cellOf(box.x);
+    const int y0 = cellOf(box.y);
     const int x1 = std::min(grid_.x, cellOf(box.x + box.z));
     const int y1 = std::min(grid_.y, cellOf(box.y + box.w));
     for (int y = y0; y < y1; ++y) {
