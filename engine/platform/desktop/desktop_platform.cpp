@@ -26,6 +26,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -39,6 +40,18 @@ bool showsWindows(std::string_view driver) {
 
 nlohmann::ordered_json colourJson(Colour c) {
     return {c.r, c.g, c.b, c.a};
+}
+
+// The camera whose picture fills the screen: of those that clear it to their colour, the last
+// drawn (a cutscene camera over the gun camera).
+const Camera* screenCamera(std::span<Camera* const> cameras) {
+    const Camera* top = nullptr;
+    for (const Camera* c : cameras) {
+        if (c->clear == Camera::Clear::Colour && (top == nullptr || c->depth >= top->depth)) {
+            top = c;
+        }
+    }
+    return top;
 }
 
 double wallSeconds() {
@@ -323,9 +336,10 @@ void DesktopPlatform::takeScreenshot() {
 }
 
 // What the screenshot shows where, for tools and tests that check it: for each mesh renderer the
-// main camera sees, the box of its bounds and, where some of it shows, how many pixels and one
-// pixel well inside them ("sample"); for each UI image, the shown part (world canvases placed as
-// drawn). In the image's pixels from its top-left corner, with the colour each was given.
+// camera whose picture fills the screen sees, the box of its bounds and, where some of it shows,
+// how many pixels and one pixel well inside them ("sample"); for each UI image, the shown part
+// (world canvases placed as drawn). In the image's pixels from its top-left corner, with the colour
+// each was given.
 void DesktopPlatform::traceScreenshot(glm::ivec2 size) {
     Runtime& rt = *runtime_;
     if (!rt.trace().enabled()) {
@@ -352,7 +366,7 @@ void DesktopPlatform::traceScreenshot(glm::ivec2 size) {
         }
     }
     nlohmann::ordered_json objects = nlohmann::ordered_json::array();
-    if (const Camera* camera = rt.model<RenderModel>().mainCamera()) {
+    if (const Camera* camera = screenCamera(rt.model<RenderModel>().cameras())) {
         const float aspect = static_cast<float>(size.x) / static_cast<float>(size.y);
         const glm::mat4 vp = camera->projectionMatrix(aspect) * camera->viewMatrix();
         ScreenCoverage coverage(size, 4);
