@@ -189,12 +189,21 @@ bool nameHas(const json& e, const std::string& word) {
     return name.find(word) != std::string::npos;
 }
 
-// The colour at the centre of the region's box, as 0..1.
-glm::vec3 sampleCentre(const engine::RgbaImage& image, const json& box) {
-    const int x = static_cast<int>(box[0].get<float>() + box[2].get<float>() * 0.5f);
-    const int y = static_cast<int>(box[1].get<float>() + box[3].get<float>() * 0.5f);
-    const size_t i = (static_cast<size_t>(std::clamp(y, 0, image.height - 1)) * image.width +
-                      static_cast<size_t>(std::clamp(x, 0, image.width - 1))) *
+// Where a region's colour is read: a mesh's "sample" pixel, which the trace puts well inside what
+// shows of it; for the UI, left of the middle of its box, clear of a centred label.
+glm::ivec2 samplePoint(const json& entry) {
+    if (entry.contains("sample")) {
+        return {entry["sample"][0].get<int>(), entry["sample"][1].get<int>()};
+    }
+    const json& box = entry["box"];
+    return {static_cast<int>(box[0].get<float>() + box[2].get<float>() * 0.15f),
+            static_cast<int>(box[1].get<float>() + box[3].get<float>() * 0.5f)};
+}
+
+// The colour at `p`, as 0..1.
+glm::vec3 colourAt(const engine::RgbaImage& image, glm::ivec2 p) {
+    const size_t i = (static_cast<size_t>(std::clamp(p.y, 0, image.height - 1)) * image.width +
+                      static_cast<size_t>(std::clamp(p.x, 0, image.width - 1))) *
                      4;
     return glm::vec3(image.pixels[i], image.pixels[i + 1], image.pixels[i + 2]) / 255.0f;
 }
@@ -214,10 +223,12 @@ void expectRegionColour(const engine::RgbaImage& image, const std::optional<Regi
     ASSERT_TRUE(region) << "no " << what << " in the screenshot's trace line";
     const json& c = region->entry["colour"];
     const glm::vec3 expected(c[0].get<float>(), c[1].get<float>(), c[2].get<float>());
-    const glm::vec3 seen = sampleCentre(image, region->entry["box"]);
+    const glm::ivec2 at = samplePoint(region->entry);
+    const glm::vec3 seen = colourAt(image, at);
     EXPECT_TRUE(looksLike(seen, expected, exact))
-        << what << " (" << region->entry["name"] << ") at " << region->entry["box"] << ": seen "
-        << seen.x << "," << seen.y << "," << seen.z << ", expected " << c;
+        << what << " (" << region->entry["name"] << ") at " << at.x << "," << at.y << " in "
+        << region->entry["box"] << ": seen " << seen.x << "," << seen.y << "," << seen.z
+        << ", expected " << c;
 }
 
 // [SECTION] A window
@@ -409,59 +420,105 @@ TEST_F(PlayWindow, ASourcePlaysItsSynthesisedClipAtItsVolumeThroughTheSoundDevic
     EXPECT_NEAR(peak, 0.4f, 0.02f);
 }
 
-// The game's own level, once the gameplay scene is in the tree: level 1 played by the autoplayer
-// through its dialogs, a screenshot a few seconds in, and a click on the fire button.
-TEST_F(PlayWindow, TheGameplaySceneShowsItsConvoyAndHudAndTheFireButtonTakesAClick) {
-    const fs::path assets = CONVOY_ASSETS;
-    if (!fs::exists(assets / "scenes" / "1.Gameplay.json")) {
-        GTEST_SKIP() << "assets/scenes/1.Gameplay.json is not in this tree yet; this test plays "
-                        "it once the gameplay scene is merged";
+// The part of the object at `path` (or below it) that shows most, such as a car's body.
+std::optional<Region> largestUnder(const json& shot, const std::string& path,
+                                   const std::string& what) {
+    std::optional<Region> best;
+    for (const json& e : shot["objects"]) {
+        const std::string p = e["path"];
+        if ((p == path || p.starts_with(path + "/")) && e.contains("pixels") &&
+            (!best || e["pixels"] > best->entry["pixels"])) {
+            best = Region{what, e};
+        }
     }
+    return best;
+}
+
+// The game's own level 1, played by the autoplayer through its dialogs: the loading screen shows
+// for 7 s and the objective's OK is pressed at once, so at 9 s the convoy is on the road with the
+// gun camera behind it and the HUD up; then the fire button is clicked.
+TEST_F(PlayWindow, TheGameplaySceneShowsItsConvoyAndHudAndTheFireButtonTakesAClick) {
     {
         engine::Log log;
         auto store = engine::SettingsStore::open(dir.path() / "data" / "settings.db", log);
         store->setInt("SelectedLevel", 1);
         store->checkpoint();
     }
-    dir.write(
-        "input.json",
-        R"({ "actions": [ { "afterScene": "1.Gameplay", "at": 4.5, "click": "#fireButton" } ] })");
+    dir.write("input.json", R"({ "actions": [ { "afterScene": "1.Gameplay", "at": 9.3,
+        "whenActive": "#fireButton", "click": "#fireButton" } ] })");
     const Result r =
-        play({"--scene", "1.Gameplay", "--autoplay=dialogs", "--seconds", "6", "--screenshot",
-              "shot.png", "--at", "4", "--trace", "trace.jsonl", "--input", "input.json"});
+        play({"--scene", "1.Gameplay", "--autoplay=dialogs", "--seconds", "9.6", "--screenshot",
+              "shot.png", "--at", "9", "--trace", "trace.jsonl", "--input", "input.json"});
     ASSERT_EQ(r.code, 0) << r.err;
     std::string error;
     const auto image = engine::readPng(dir.path() / "shot.png", error);
     ASSERT_TRUE(image) << error;
     const auto shot = screenshotLine(dir.path() / "trace.jsonl");
     ASSERT_TRUE(shot);
-    const auto tagged = [](const char* tag) {
-        return [tag](const json& e) { return e["tag"] == tag; };
+    const auto withId = [](const char* id) {
+        return [id](const json& e) { return e["id"] == id; };
     };
-    expectRegionColour(
-        *image,
-        findRegion(
-            *shot, "objects", [](const json& e) { return nameHas(e, "road"); }, "road"),
-        "road", false);
-    expectRegionColour(*image, findRegion(*shot, "objects", tagged("FirstCar"), "lead car"),
-                       "lead car", false);
-    expectRegionColour(*image, findRegion(*shot, "objects", tagged("VIP"), "VIP car"), "VIP car",
+    expectRegionColour(*image, findRegion(*shot, "objects", withId("level1Road"), "road"), "road",
                        false);
-    expectRegionColour(
-        *image,
-        findRegion(
-            *shot, "ui", [](const json& e) { return nameHas(e, "health"); }, "health bar"),
-        "health bar", true);
-    expectRegionColour(
-        *image,
-        findRegion(
-            *shot, "ui", [](const json& e) { return nameHas(e, "fire"); }, "fire button"),
-        "fire button", true);
-    bool clicked = false;
+    expectRegionColour(*image, largestUnder(*shot, "Convoy/FirstCar", "lead car"), "lead car",
+                       false);
+    expectRegionColour(*image, largestUnder(*shot, "Convoy/VIP", "VIP car"), "VIP car", false);
+
+    // The VIP's bar stands over its car, a few world units wide, not over the whole screen.
+    const auto bar = findRegion(*shot, "ui", withId("vipHealthBar"), "VIP health bar");
+    expectRegionColour(*image, bar, "VIP health bar", true);
+    const auto vip = largestUnder(*shot, "Convoy/VIP", "VIP car");
+    ASSERT_TRUE(bar && vip);
+    const json& b = bar->entry["box"];
+    const json& car = vip->entry["box"];
+    EXPECT_LT(b[2].get<float>(), image->width * 0.5f) << b;
+    EXPECT_GT(b[2].get<float>(), b[3].get<float>() * 4.0f) << "a bar: " << b;
+    EXPECT_LT(b[1].get<float>() + b[3].get<float>(), car[1].get<float>()) << "above the car";
+
+    const auto fire = findRegion(*shot, "ui", withId("fireButton"), "fire button");
+    expectRegionColour(*image, fire, "fire button", true);
+
+    std::vector<std::string> calls;
     for (const json& line : readTrace(dir.path() / "trace.jsonl")) {
-        clicked = clicked || (line["kind"] == "call" && line["target"] == "#fireButton:Button");
+        if (line["kind"] == "call" && line["t"].get<double>() > 9.0) {
+            calls.push_back(line["target"].get<std::string>() + " " +
+                            line["operation"].get<std::string>());
+        }
     }
-    EXPECT_TRUE(clicked) << "no call line of the fire button in the trace";
+    EXPECT_THAT(calls,
+                testing::IsSupersetOf({"#fireButton:Button press", "#camera/gun:Player FireDown",
+                                       "#camera/gun:Player FireUp"}));
+}
+
+// The game from its first scene in a fresh data directory: the consent is accepted, the splash's
+// car and road show in their materials' colours, and the main menu's button starts a level.
+TEST_F(PlayWindow, TheSplashShowsItsSceneInColourAndTheConsentAndMenuTakeClicks) {
+    dir.write("input.json", R"({ "actions": [
+        { "at": 0.5, "whenActive": "#accept", "click": "#accept" },
+        { "afterScene": "MainMenu", "at": 0.5, "click": "#level0Button" } ] })");
+    const Result r = play({"--seconds", "5.5", "--screenshot", "shot.png", "--at", "4", "--trace",
+                           "trace.jsonl", "--input", "input.json"});
+    ASSERT_EQ(r.code, 0) << r.err;
+    std::string error;
+    const auto image = engine::readPng(dir.path() / "shot.png", error);
+    ASSERT_TRUE(image) << error;
+    const auto shot = screenshotLine(dir.path() / "trace.jsonl");
+    ASSERT_TRUE(shot);
+    for (const char* id : {"logoCar", "logoCabin", "road"}) {
+        const auto region = findRegion(
+            *shot, "objects", [id](const json& e) { return e["id"] == id; }, id);
+        ASSERT_TRUE(region) << id;
+        const json& c = region->entry["colour"];
+        EXPECT_LT(c[0].get<float>() + c[1].get<float>() + c[2].get<float>(), 2.0f)
+            << id << " has a material of its own, not plain white";
+        expectRegionColour(*image, region, id, false);
+    }
+    bool played = false;
+    for (const json& line : readTrace(dir.path() / "trace.jsonl")) {
+        played = played || (line["kind"] == "call" && line["target"] == "#menu:LevelLaunchMenu" &&
+                            line["operation"] == "playLevel");
+    }
+    EXPECT_TRUE(played) << "the menu's Practice button was not clicked";
 }
 
 // [SECTION] No display

@@ -9,6 +9,7 @@
 #include "engine/platform/desktop/gl_render.h"
 #include "engine/platform/desktop/gl_ui.h"
 #include "engine/platform/desktop/png_file.h"
+#include "engine/platform/desktop/screen_coverage.h"
 #include "engine/platform/desktop/sdl_audio.h"
 #include "engine/platform/desktop/sdl_input.h"
 #include "engine/render/camera.h"
@@ -25,7 +26,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
-#include <optional>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -41,38 +42,16 @@ nlohmann::ordered_json colourJson(Colour c) {
     return {c.r, c.g, c.b, c.a};
 }
 
-// Where an object's bounds fall in an image of `size` pixels, from its top-left corner, or
-// nothing when any of it is behind the camera or it is off the image.
-std::optional<glm::vec4> screenBox(const MeshRenderer& r, const glm::mat4& viewProjection,
-                                   glm::ivec2 size) {
-    const Mesh* mesh = r.drawnMesh();
-    if (mesh == nullptr || mesh->triangles().empty()) {
-        return std::nullopt;
-    }
-    const Bounds& b = mesh->bounds();
-    const glm::mat4 m = viewProjection * r.transform().localToWorld();
-    glm::vec2 lo(1e9f);
-    glm::vec2 hi(-1e9f);
-    for (int corner = 0; corner < 8; ++corner) {
-        const glm::vec3 p((corner & 1) != 0 ? b.max.x : b.min.x,
-                          (corner & 2) != 0 ? b.max.y : b.min.y,
-                          (corner & 4) != 0 ? b.max.z : b.min.z);
-        const glm::vec4 clip = m * glm::vec4(p, 1.0f);
-        if (clip.w <= 1e-4f) {
-            return std::nullopt;
+// The camera whose picture fills the screen: of those that clear it to their colour, the last
+// drawn (a cutscene camera over the gun camera).
+const Camera* screenCamera(std::span<Camera* const> cameras) {
+    const Camera* top = nullptr;
+    for (const Camera* c : cameras) {
+        if (c->clear == Camera::Clear::Colour && (top == nullptr || c->depth >= top->depth)) {
+            top = c;
         }
-        const glm::vec2 ndc = glm::vec2(clip) / clip.w;
-        const glm::vec2 pixel((ndc.x + 1.0f) * 0.5f * static_cast<float>(size.x),
-                              (1.0f - ndc.y) * 0.5f * static_cast<float>(size.y));
-        lo = glm::min(lo, pixel);
-        hi = glm::max(hi, pixel);
     }
-    lo = glm::max(lo, glm::vec2(0.0f));
-    hi = glm::min(hi, glm::vec2(size));
-    if (hi.x <= lo.x || hi.y <= lo.y) {
-        return std::nullopt;
-    }
-    return glm::vec4(lo, hi - lo);
+    return top;
 }
 
 double wallSeconds() {
@@ -356,9 +335,11 @@ void DesktopPlatform::takeScreenshot() {
     }
 }
 
-// What the screenshot shows where, for tools and tests that check it: the box of each mesh
-// renderer the main camera sees and the shown part of each UI image (world canvases placed as
-// drawn), in the image's pixels from its top-left corner, with the colour it was given.
+// What the screenshot shows where, for tools and tests that check it: for each mesh renderer the
+// camera whose picture fills the screen sees, the box of its bounds and, where some of it shows,
+// how many pixels and one pixel well inside them ("sample"); for each UI image, the shown part
+// (world canvases placed as drawn). In the image's pixels from its top-left corner, with the colour
+// each was given.
 void DesktopPlatform::traceScreenshot(glm::ivec2 size) {
     Runtime& rt = *runtime_;
     if (!rt.trace().enabled()) {
@@ -368,29 +349,55 @@ void DesktopPlatform::traceScreenshot(glm::ivec2 size) {
         return nlohmann::ordered_json{{"id", o.id()},
                                       {"name", o.name()},
                                       {"tag", o.tag()},
+                                      {"path", o.path()},
                                       {"box", {box.x, box.y, box.z, box.w}},
                                       {"colour", colourJson(c)}};
     };
-    nlohmann::ordered_json objects = nlohmann::ordered_json::array();
-    if (const Camera* camera = rt.model<RenderModel>().mainCamera()) {
-        const float aspect = static_cast<float>(size.x) / static_cast<float>(size.y);
-        const glm::mat4 vp = camera->projectionMatrix(aspect) * camera->viewMatrix();
-        for (const MeshRenderer* r : rt.findAll<MeshRenderer>()) {
-            const auto box = screenBox(*r, vp, size);
-            const Material* m = r->drawnMaterial();
-            if (box && camera->sees(r->object().layer())) {
-                objects.push_back(
-                    describe(r->object(), *box, m != nullptr ? m->colour() : Colour{}));
+    nlohmann::ordered_json ui = nlohmann::ordered_json::array();
+    std::vector<glm::vec4> uiBoxes;
+    for (const UiImage* image : rt.findAll<UiImage>()) {
+        if (const auto a = ui_->onScreen(image->object(), image->filledArea())) {
+            const glm::vec4 box(a->x, static_cast<float>(size.y) - a->y - a->height, a->width,
+                                a->height);
+            ui.push_back(describe(image->object(), box, image->colour));
+            if (image->colour.a > 0.0f) {
+                uiBoxes.push_back(box);
             }
         }
     }
-    nlohmann::ordered_json ui = nlohmann::ordered_json::array();
-    for (const UiImage* image : rt.findAll<UiImage>()) {
-        if (const auto a = ui_->onScreen(image->object(), image->filledArea())) {
-            ui.push_back(
-                describe(image->object(),
-                         {a->x, static_cast<float>(size.y) - a->y - a->height, a->width, a->height},
-                         image->colour));
+    nlohmann::ordered_json objects = nlohmann::ordered_json::array();
+    if (const Camera* camera = screenCamera(rt.model<RenderModel>().cameras())) {
+        const float aspect = static_cast<float>(size.x) / static_cast<float>(size.y);
+        const glm::mat4 vp = camera->projectionMatrix(aspect) * camera->viewMatrix();
+        ScreenCoverage coverage(size, 4);
+        for (const MeshRenderer* r : rt.findAll<MeshRenderer>()) {
+            const Mesh* mesh = r->drawnMesh();
+            if (mesh == nullptr || mesh->triangles().empty() ||
+                !camera->sees(r->object().layer())) {
+                continue;
+            }
+            const glm::mat4 toClip = vp * r->transform().localToWorld();
+            const auto box = projectedBox(mesh->bounds(), toClip, size);
+            if (!box) {
+                continue;
+            }
+            const Material* m = r->drawnMaterial();
+            const Colour colour = m != nullptr ? m->colour() : Colour{};
+            // Transparent meshes are drawn over the rest and hide nothing.
+            if (colour.a >= 1.0f) {
+                coverage.drawMesh(static_cast<int>(objects.size()), *mesh, toClip);
+            }
+            objects.push_back(describe(r->object(), *box, colour));
+        }
+        for (const glm::vec4& box : uiBoxes) {
+            coverage.cover(box);
+        }
+        const auto seen = coverage.seen(static_cast<int>(objects.size()));
+        for (size_t i = 0; i < seen.size(); ++i) {
+            if (seen[i]) {
+                objects[i]["pixels"] = seen[i]->pixels;
+                objects[i]["sample"] = {seen[i]->sample.x, seen[i]->sample.y};
+            }
         }
     }
     rt.trace().write("screenshot", {{"file", options_.screenshot.string()},

@@ -2,6 +2,7 @@
 
 #include "engine/platform/desktop/frame_pacer.h"
 #include "engine/platform/desktop/gl_render.h"
+#include "engine/platform/desktop/world_canvas.h"
 #include "engine/render/camera.h"
 #include "engine/render/render_model.h"
 #include "engine/scene/runtime.h"
@@ -102,8 +103,7 @@ void GlUi::collectWorldCanvases(SceneObject& object) {
     }
 }
 
-// Each world canvas faces the camera at its object's place: its units become pixels at the scale
-// that one world unit has there on the screen.
+// Each world canvas is placed by the camera that shows it (world_canvas.h).
 void GlUi::drawWorldCanvases() {
     worldCanvases_.clear();
     for (SceneObject* root : runtime_.activeScene().roots()) {
@@ -121,24 +121,12 @@ void GlUi::drawWorldCanvases() {
     }
 }
 
-std::optional<GlUi::Placement> GlUi::worldPlacement(const Canvas& canvas) const {
-    const Camera* camera =
-        canvas.camera ? canvas.camera->get<Camera>() : runtime_.model<RenderModel>().mainCamera();
-    if (camera == nullptr || !camera->isActiveAndEnabled()) {
+std::optional<CanvasPlacement> GlUi::worldPlacement(const Canvas& canvas) const {
+    const Camera* camera = cameraShowing(canvas, runtime_.model<RenderModel>().cameras());
+    if (camera == nullptr) {
         return std::nullopt;
     }
-    const float aspect = static_cast<float>(size_.x) / static_cast<float>(std::max(size_.y, 1));
-    const glm::mat4 projection = camera->projectionMatrix(aspect);
-    const glm::mat4& toWorld = canvas.transform().localToWorld();
-    const glm::vec4 clip = projection * camera->viewMatrix() * toWorld[3];
-    if (clip.w <= camera->nearClip) {
-        return std::nullopt;
-    }
-    const glm::vec2 ndc = glm::vec2(clip) / clip.w;
-    const float unitsScale = glm::length(glm::vec3(toWorld[0]));
-    return Placement{{(ndc.x + 1.0f) * 0.5f * static_cast<float>(size_.x),
-                      (ndc.y + 1.0f) * 0.5f * static_cast<float>(size_.y)},
-                     unitsScale * projection[1][1] * 0.5f * static_cast<float>(size_.y) / clip.w};
+    return placeWorldCanvas(canvas, *camera, size_);
 }
 
 std::optional<ScreenRect> GlUi::onScreen(const SceneObject& element, const ScreenRect& r) const {

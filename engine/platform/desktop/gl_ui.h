@@ -4,13 +4,15 @@
 // children over it): images (a placeholder of the image's colour for its sprite, since no art
 // ships) with their fills, texts in DejaVu Sans, sliders, buttons darkened while pressed and
 // faded while not interactable. World canvases (health bars over cars) are drawn first, facing
-// the camera at their object's place and scaled with its distance. Over the canvases go the
+// the camera that shows them at their object's place and scaled with its distance
+// (world_canvas.h). Over the canvases go the
 // local ad network's banners and medium rectangles at their anchors and full-screen ads as a
 // panel with a countdown and a close button, and last the frame-time overlay. Everything is one
 // batch from one texture (font_atlas.h).
 
 #include "engine/platform/desktop/font_atlas.h"
 #include "engine/platform/desktop/gl_program.h"
+#include "engine/platform/desktop/world_canvas.h"
 #include "engine/ui/text.h"
 #include "engine/ui/ui_model.h"
 
@@ -70,11 +72,7 @@ private:
     };
 
     GlUi(Runtime& runtime, GlRender& render);
-    struct Placement {
-        glm::vec2 offset;
-        float scale;
-    };
-    std::optional<Placement> worldPlacement(const Canvas& canvas) const;
+    std::optional<CanvasPlacement> worldPlacement(const Canvas& canvas) const;
     void drawWorldCanvases();
     void collectWorldCanvases(SceneObject& object);
     void drawTree(const SceneObject& object);
