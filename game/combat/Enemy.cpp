@@ -1,13 +1,12 @@
 #include "game/combat/Enemy.h"
 
 #include "engine/physics/collider.h"
-#include "engine/physics/physics_world.h"
 #include "engine/scene/runtime.h"
 #include "game/combat/CameraShake.h"
+#include "game/combat/EnemyFire.h"
 #include "game/combat/LiveController.h"
 #include "game/combat/RequiredFields.h"
 #include "game/combat/SpawnTrail.h"
-#include "game/combat/VIP.h"
 
 #include <string>
 
@@ -99,14 +98,7 @@ void Enemy::Shoot() {
     MuzzleEffect->play();
     Explosion_Sound->clip = ShootingClip;
     Explosion_Sound->play();
-    const engine::Transform& muzzle = GunEndPoint->transform();
-    if (auto hit =
-            runtime().model<engine::PhysicsWorld>().raycast(muzzle.position(), muzzle.forward())) {
-        fireTracer(*this, BulletTrail, BulletTrailPoint, hit->point);
-        if (VIP* vip = hit->object->get<VIP>()) {
-            vip->TakeDamage(damage);
-        }
-    }
+    fireAtVip(*this, *GunEndPoint, BulletTrail, BulletTrailPoint, damage);
     if (Navigation) {
         Navigation->setActive(true);
     }
