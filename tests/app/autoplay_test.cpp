@@ -3,31 +3,27 @@
 // its OK button, the complete dialog with next and home, and a cover over everything that an
 // input script takes away after a few seconds.
 
+#include "tests/support/convoy_process.h"
 #include "tests/support/runtime_fixture.h"
 
-#include <cstdlib>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <iterator>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
-#include <sys/wait.h>
 #include <vector>
 
 namespace {
 
 namespace fs = std::filesystem;
 using json = nlohmann::json;
+using Result = testing_support::ConvoyResult;
 using testing_support::TempDir;
 
 std::string readFile(const fs::path& file) {
     std::ifstream in(file, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-std::string quoted(const std::string& text) {
-    return "'" + text + "'";
 }
 
 const char* const kGameplay = R"({ "objects": [
@@ -140,26 +136,20 @@ protected:
         dir.write("cover.json", R"({ "actions": [ { "at": 4, "click": "#closeCover" } ] })");
     }
 
-    int shell(const std::vector<std::string>& args, const std::string& err) const {
-        std::string command = quoted(CONVOY_BINARY);
-        for (const std::string& a : args) {
-            command += " " + quoted(a);
-        }
-        command += " </dev/null >" + quoted((dir.path() / "out").string()) + " 2>" + quoted(err);
-        const int status = std::system(command.c_str());
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    Result convoy(const std::vector<std::string>& args) const {
+        return testing_support::runConvoy(dir.path(), args);
     }
 
     RunResult play(std::vector<std::string> args) const {
         const fs::path trace = dir.path() / "trace.jsonl";
-        const fs::path err = dir.path() / "err";
         args.insert(args.begin(),
                     {"run", "--headless", "--scene", "1.Gameplay", "--assets",
                      (dir.path() / "assets").string(), "--data-dir", (dir.path() / "data").string(),
                      "--trace", trace.string(), "--input", (dir.path() / "cover.json").string()});
+        const Result run = convoy(args);
         RunResult r;
-        r.code = shell(args, err.string());
-        r.err = readFile(err);
+        r.code = run.code;
+        r.err = run.err;
         std::istringstream lines(readFile(trace));
         for (std::string line; std::getline(lines, line);) {
             r.trace.push_back(json::parse(line));
@@ -168,14 +158,12 @@ protected:
     }
 
     int storeInt(const std::string& key, int value) const {
-        return shell({"settings", "set", key, std::to_string(value), "--int", "--data-dir",
-                      (dir.path() / "data").string()},
-                     (dir.path() / "err").string());
+        return convoy({"settings", "set", key, std::to_string(value), "--int", "--data-dir",
+                       (dir.path() / "data").string()})
+            .code;
     }
     std::string stored(const std::string& key) const {
-        shell({"settings", "get", key, "--data-dir", (dir.path() / "data").string()},
-              (dir.path() / "err").string());
-        return readFile(dir.path() / "out");
+        return convoy({"settings", "get", key, "--data-dir", (dir.path() / "data").string()}).out;
     }
 
     TempDir dir;
@@ -271,14 +259,8 @@ namespace {
 // pressed and the gunner at the gun, twice on one data directory.
 class ShippedLevel : public testing::Test {
 protected:
-    int convoy(const std::vector<std::string>& args) const {
-        std::string command = quoted(CONVOY_BINARY);
-        for (const std::string& a : args) {
-            command += " " + quoted(a);
-        }
-        command += " </dev/null >" + quoted(out().string()) + " 2>" + quoted(err().string());
-        const int status = std::system(command.c_str());
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    Result convoy(const std::vector<std::string>& args) const {
+        return testing_support::runConvoy(dir.path(), args);
     }
     std::vector<std::string> withData(std::vector<std::string> args) const {
         args.insert(args.end(), {"--data-dir", (dir.path() / "data").string()});
@@ -287,10 +269,10 @@ protected:
     // The first outcome line of a run of level 1 until its outcome.
     json playUntilOutcome() const {
         const fs::path trace = dir.path() / "trace.jsonl";
-        const int code = convoy(withData({"run", "--headless", "--autoplay", "--until", "outcome",
-                                          "--scene", "1.Gameplay", "--seconds", "600", "--assets",
-                                          CONVOY_ASSETS, "--trace", trace.string()}));
-        EXPECT_EQ(code, 0) << readFile(err());
+        const Result run = convoy(withData({"run", "--headless", "--autoplay", "--until", "outcome",
+                                            "--scene", "1.Gameplay", "--seconds", "600", "--assets",
+                                            CONVOY_ASSETS, "--trace", trace.string()}));
+        EXPECT_EQ(run.code, 0) << run.err;
         std::istringstream lines(readFile(trace));
         for (std::string line; std::getline(lines, line);) {
             json j = json::parse(line);
@@ -301,11 +283,8 @@ protected:
         return {};
     }
     std::string stored(const std::string& key) const {
-        convoy(withData({"settings", "get", key}));
-        return readFile(out());
+        return convoy(withData({"settings", "get", key})).out;
     }
-    fs::path out() const { return dir.path() / "out"; }
-    fs::path err() const { return dir.path() / "err"; }
 
     TempDir dir;
 };
@@ -314,7 +293,7 @@ TEST_F(ShippedLevel, LevelOneCompletesPaysItsRewardOpensLevelTwoAndTheBalanceCar
     for (const auto& [key, value] : {std::pair{"SelectedLevel", "1"},
                                      {"TotalLevelsUnlocked", "1"},
                                      {"TotalCoinsEarned", "1000"}}) {
-        ASSERT_EQ(convoy(withData({"settings", "set", key, value, "--int"})), 0);
+        ASSERT_EQ(convoy(withData({"settings", "set", key, value, "--int"})).code, 0);
     }
     const json first = playUntilOutcome();
     ASSERT_FALSE(first.is_null());

@@ -2,10 +2,10 @@
 // runs it: exit codes, what goes to standard output and error, and what one process leaves for
 // the next (the settings store).
 
+#include "tests/support/convoy_process.h"
 #include "tests/support/runtime_fixture.h"
 
 #include <cstdio>
-#include <fcntl.h>
 #include <fstream>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -13,8 +13,6 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -25,12 +23,7 @@ using testing::ElementsAre;
 using testing::HasSubstr;
 using testing::StartsWith;
 using testing_support::TempDir;
-
-struct Result {
-    int code = -1;
-    std::string out;
-    std::string err;
-};
+using Result = testing_support::ConvoyResult;
 
 std::string readFile(const fs::path& file) {
     std::ifstream in(file, std::ios::binary);
@@ -76,53 +69,8 @@ protected:
 
     // Runs the built binary with `args`, standard input empty, and waits for it to end.
     Result run(const std::vector<std::string>& args) const {
-        std::vector<std::string> argStore{CONVOY_BINARY};
-        argStore.insert(argStore.end(), args.begin(), args.end());
-        std::vector<std::string> envStore;
-        for (char** e = environ; *e != nullptr; ++e) {
-            const std::string_view entry(*e);
-            if (!entry.starts_with("XDG_DATA_HOME=") && !entry.starts_with("CONVOY_ASSETS=")) {
-                envStore.emplace_back(entry);
-            }
-        }
-        envStore.push_back("XDG_DATA_HOME=" + xdg().string());
-        // Everything the child needs is made before fork, so the child only calls what is safe.
-        std::vector<char*> argv;
-        for (std::string& a : argStore) {
-            argv.push_back(a.data());
-        }
-        argv.push_back(nullptr);
-        std::vector<char*> envp;
-        for (std::string& e : envStore) {
-            envp.push_back(e.data());
-        }
-        envp.push_back(nullptr);
-        const std::string outFile = (dir.path() / ".stdout").string();
-        const std::string errFile = (dir.path() / ".stderr").string();
-        const std::string cwd = dir.path().string();
-
-        const pid_t pid = fork();
-        if (pid == 0) {
-            const int in = open("/dev/null", O_RDONLY);
-            const int out = open(outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-            const int err = open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-            if (in < 0 || out < 0 || err < 0 || chdir(cwd.c_str()) != 0 || dup2(in, 0) < 0 ||
-                dup2(out, 1) < 0 || dup2(err, 2) < 0) {
-                _exit(126);
-            }
-            execve(argv[0], argv.data(), envp.data());
-            _exit(127);
-        }
-        Result r;
-        int status = 0;
-        if (pid < 0 || waitpid(pid, &status, 0) != pid) {
-            ADD_FAILURE() << "cannot run " << CONVOY_BINARY;
-            return r;
-        }
-        r.code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-        r.out = readFile(outFile);
-        r.err = readFile(errFile);
-        return r;
+        return testing_support::runConvoy(dir.path(), args,
+                                          {"CONVOY_ASSETS", "XDG_DATA_HOME=" + xdg().string()});
     }
 
     // A run of a few frames in the test's assets and data folders.

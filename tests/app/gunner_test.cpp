@@ -1,30 +1,26 @@
 // `convoy run --autoplay=gunner`, run as a separate process on a small scene: the gun camera with
 // its fire button, and helicopters near, far, out of range or behind a wall.
 
+#include "tests/support/convoy_process.h"
 #include "tests/support/runtime_fixture.h"
 
-#include <cstdlib>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <iterator>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
-#include <sys/wait.h>
 #include <vector>
 
 namespace {
 
 namespace fs = std::filesystem;
 using json = nlohmann::json;
+using Result = testing_support::ConvoyResult;
 
 std::string readFile(const fs::path& file) {
     std::ifstream in(file, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-std::string quoted(const std::string& text) {
-    return "'" + text + "'";
 }
 
 // A helicopter that never sees the VIP, so it only takes the gun's shots.
@@ -90,22 +86,13 @@ protected:
     std::vector<json> play(const json& scene, double seconds) const {
         const fs::path sceneFile = dir.write("Range.json", scene.dump(1));
         const fs::path trace = dir.path() / "trace.jsonl";
-        std::string command = quoted(CONVOY_BINARY);
-        for (const std::string& a :
-             {std::string("run"), std::string("--headless"), std::string("--autoplay=gunner"),
-              std::string("--scene"), sceneFile.string(), std::string("--assets"),
-              std::string(CONVOY_ASSETS), std::string("--data-dir"), (dir.path() / "data").string(),
-              std::string("--trace"), trace.string(), std::string("--seconds"),
-              std::to_string(seconds), std::string("--watch"),
-              std::string("#near:Helicopter.isAlive"), std::string("--watch"),
-              std::string("#far:Helicopter.isAlive"), std::string("--watch"),
-              std::string("#away:Helicopter.isAlive")}) {
-            command += " " + quoted(a);
-        }
-        const fs::path err = dir.path() / "err";
-        command += " </dev/null >/dev/null 2>" + quoted(err.string());
-        const int status = std::system(command.c_str());
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << readFile(err);
+        const Result run = testing_support::runConvoy(
+            dir.path(),
+            {"run", "--headless", "--autoplay=gunner", "--scene", sceneFile.string(), "--assets",
+             CONVOY_ASSETS, "--data-dir", (dir.path() / "data").string(), "--trace", trace.string(),
+             "--seconds", std::to_string(seconds), "--watch", "#near:Helicopter.isAlive", "--watch",
+             "#far:Helicopter.isAlive", "--watch", "#away:Helicopter.isAlive"});
+        EXPECT_EQ(run.code, 0) << run.err;
         std::vector<json> lines;
         std::istringstream in(readFile(trace));
         for (std::string line; std::getline(in, line);) {

@@ -2,31 +2,27 @@
 // is won with the gunner at the gun, though not without the VIP taking hits somewhere; left to
 // the enemies (the dialogs pressed, nobody at the gun), level 2 is lost.
 
+#include "tests/support/convoy_process.h"
 #include "tests/support/runtime_fixture.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <iterator>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
-#include <sys/wait.h>
 #include <vector>
 
 namespace {
 
 namespace fs = std::filesystem;
 using json = nlohmann::json;
+using Result = testing_support::ConvoyResult;
 
 std::string readFile(const fs::path& file) {
     std::ifstream in(file, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-std::string quoted(const std::string& text) {
-    return "'" + text + "'";
 }
 
 // The number of levels the shipped scene's controller lists.
@@ -50,27 +46,22 @@ struct Play {
 
 class LevelOutcomes : public testing::Test {
 protected:
-    int convoy(const std::vector<std::string>& args, const fs::path& data) const {
-        std::string command = quoted(CONVOY_BINARY);
-        for (const std::string& a : args) {
-            command += " " + quoted(a);
-        }
-        command += " --data-dir " + quoted(data.string()) + " </dev/null >/dev/null 2>" +
-                   quoted((dir.path() / "err").string());
-        const int status = std::system(command.c_str());
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    Result convoy(std::vector<std::string> args, const fs::path& data) const {
+        args.insert(args.end(), {"--data-dir", data.string()});
+        return testing_support::runConvoy(dir.path(), args);
     }
 
     Play play(int level, const std::string& autoplay) const {
         const fs::path data = dir.path() / ("data-" + std::to_string(level) + autoplay);
         const fs::path trace = dir.path() / "trace.jsonl";
         EXPECT_EQ(
-            convoy({"settings", "set", "SelectedLevel", std::to_string(level), "--int"}, data), 0);
-        const int code = convoy({"run", "--headless", autoplay, "--until", "outcome", "--scene",
-                                 "1.Gameplay", "--seconds", "900", "--assets", CONVOY_ASSETS,
-                                 "--trace", trace.string(), "--watch", "#vipCar:VIP.health"},
-                                data);
-        EXPECT_EQ(code, 0) << readFile(dir.path() / "err");
+            convoy({"settings", "set", "SelectedLevel", std::to_string(level), "--int"}, data).code,
+            0);
+        const Result run = convoy({"run", "--headless", autoplay, "--until", "outcome", "--scene",
+                                   "1.Gameplay", "--seconds", "900", "--assets", CONVOY_ASSETS,
+                                   "--trace", trace.string(), "--watch", "#vipCar:VIP.health"},
+                                  data);
+        EXPECT_EQ(run.code, 0) << run.err;
         Play p;
         p.lowestHealth = 1e9;
         std::istringstream lines(readFile(trace));

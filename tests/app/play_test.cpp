@@ -6,20 +6,18 @@
 #include "app/play.h"
 #include "engine/platform/desktop/png_file.h"
 #include "engine/store/settings_store.h"
+#include "tests/support/convoy_process.h"
 #include "tests/support/display_lock.h"
 #include "tests/support/runtime_fixture.h"
 
 #include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
 #include <fstream>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <iterator>
 #include <nlohmann/json.hpp>
 #include <sstream>
-#include <sys/wait.h>
-#include <unistd.h>
 
 namespace {
 
@@ -80,11 +78,7 @@ TEST(PlayOptions, TheDemoIsAHeadlessAutoplayedRunOfTheGameplaySceneForAtMostTwoM
 
 // [SECTION] Running the binary
 
-struct Result {
-    int code = -1;
-    std::string out;
-    std::string err;
-};
+using Result = testing_support::ConvoyResult;
 
 std::string readFile(const fs::path& file) {
     std::ifstream in(file, std::ios::binary);
@@ -94,65 +88,9 @@ std::string readFile(const fs::path& file) {
 // Runs `convoy` with `args` in `dir`, with the environment changed by `env` ("NAME=value" sets,
 // "NAME" alone removes). Mesa and SDL keep memory until exit, so leak checks are off in the child.
 Result runConvoy(const fs::path& dir, const std::vector<std::string>& args,
-                 const std::vector<std::string>& env) {
-    std::vector<std::string> argStore{CONVOY_BINARY};
-    argStore.insert(argStore.end(), args.begin(), args.end());
-    std::vector<std::string> envStore;
-    const auto overridden = [&env](std::string_view entry) {
-        for (const std::string& e : env) {
-            const std::string name = e.substr(0, e.find('='));
-            if (entry.starts_with(name + "=")) {
-                return true;
-            }
-        }
-        return entry.starts_with("ASAN_OPTIONS=");
-    };
-    for (char** e = environ; *e != nullptr; ++e) {
-        if (!overridden(*e)) {
-            envStore.emplace_back(*e);
-        }
-    }
-    for (const std::string& e : env) {
-        if (e.find('=') != std::string::npos) {
-            envStore.push_back(e);
-        }
-    }
-    envStore.emplace_back("ASAN_OPTIONS=detect_leaks=0");
-    std::vector<char*> argv;
-    for (std::string& a : argStore) {
-        argv.push_back(a.data());
-    }
-    argv.push_back(nullptr);
-    std::vector<char*> envp;
-    for (std::string& e : envStore) {
-        envp.push_back(e.data());
-    }
-    envp.push_back(nullptr);
-    const std::string outFile = (dir / ".stdout").string();
-    const std::string errFile = (dir / ".stderr").string();
-    const std::string cwd = dir.string();
-    const pid_t pid = fork();
-    if (pid == 0) {
-        const int in = open("/dev/null", O_RDONLY);
-        const int out = open(outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        const int err = open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        if (in < 0 || out < 0 || err < 0 || chdir(cwd.c_str()) != 0 || dup2(in, 0) < 0 ||
-            dup2(out, 1) < 0 || dup2(err, 2) < 0) {
-            _exit(126);
-        }
-        execve(argv[0], argv.data(), envp.data());
-        _exit(127);
-    }
-    Result r;
-    int status = 0;
-    if (pid < 0 || waitpid(pid, &status, 0) != pid) {
-        ADD_FAILURE() << "cannot run " << CONVOY_BINARY;
-        return r;
-    }
-    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    r.out = readFile(outFile);
-    r.err = readFile(errFile);
-    return r;
+                 std::vector<std::string> env) {
+    env.emplace_back("ASAN_OPTIONS=detect_leaks=0");
+    return testing_support::runConvoy(dir, args, env);
 }
 
 std::vector<json> readTrace(const fs::path& file) {

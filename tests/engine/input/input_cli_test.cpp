@@ -1,19 +1,15 @@
 // `convoy run` with the options of the input, the screen and the device, run as a separate
 // process: a script that plays a scene, and the one line (with exit 2) for each bad value.
 
+#include "tests/support/convoy_process.h"
 #include "tests/support/runtime_fixture.h"
 
-#include <fcntl.h>
 #include <fstream>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <iterator>
 #include <nlohmann/json.hpp>
-#include <spawn.h>
 #include <sstream>
-#include <sys/wait.h>
-
-extern char** environ;
 
 namespace {
 
@@ -22,10 +18,7 @@ using testing::HasSubstr;
 using testing::StartsWith;
 using testing_support::TempDir;
 
-struct Result {
-    int code = -1;
-    std::string err;
-};
+using Result = testing_support::ConvoyResult;
 
 std::string readFile(const fs::path& file) {
     std::ifstream in(file, std::ios::binary);
@@ -50,33 +43,10 @@ protected:
     }
 
     Result run(std::vector<std::string> args) const {
-        args.insert(args.begin(), {CONVOY_BINARY, "run", "--headless", "--assets",
-                                   (dir.path() / "assets").string(), "--data-dir",
-                                   (dir.path() / "data").string()});
-        std::vector<char*> argv;
-        for (std::string& a : args) {
-            argv.push_back(a.data());
-        }
-        argv.push_back(nullptr);
-        const std::string errFile = (dir.path() / "stderr").string();
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-        posix_spawn_file_actions_addopen(&actions, 2, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                         0600);
-        pid_t pid = 0;
-        Result r;
-        const int rc = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-        posix_spawn_file_actions_destroy(&actions);
-        int status = 0;
-        if (rc != 0 || waitpid(pid, &status, 0) != pid) {
-            ADD_FAILURE() << "cannot run " << CONVOY_BINARY;
-            return r;
-        }
-        r.code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-        r.err = readFile(errFile);
-        return r;
+        args.insert(args.begin(),
+                    {"run", "--headless", "--assets", (dir.path() / "assets").string(),
+                     "--data-dir", (dir.path() / "data").string()});
+        return testing_support::runConvoy(dir.path(), args);
     }
 
     // The frames of the trace's lines of one kind.
