@@ -39,6 +39,21 @@ glm::vec3 eulerFromQuat(glm::quat q, glm::vec3 hint) {
     return {deg.x, wrapNear(deg.y, hint.y), wrapNear(deg.z, hint.z)};
 }
 
+glm::quat lookRotation(glm::vec3 forward, glm::vec3 up) {
+    const glm::vec3 z = glm::normalize(forward);
+    glm::vec3 x = glm::cross(up, z);
+    if (glm::dot(x, x) < 1e-12f) {
+        // Looking along the up vector: any right vector will do; keep the current one's plane.
+        x = glm::cross(glm::vec3(0, 0, 1), z);
+        if (glm::dot(x, x) < 1e-12f) {
+            x = glm::vec3(1, 0, 0);
+        }
+    }
+    x = glm::normalize(x);
+    const glm::vec3 y = glm::cross(z, x);
+    return glm::quat_cast(glm::mat3(x, y, z));
+}
+
 void Transform::setLocalPosition(glm::vec3 p) {
     localPosition_ = p;
     markWorldDirty();
@@ -187,18 +202,7 @@ void Transform::lookAt(glm::vec3 target, glm::vec3 worldUp) {
     if (glm::dot(offset, offset) < 1e-12f) {
         return;
     }
-    const glm::vec3 z = glm::normalize(offset);
-    glm::vec3 x = glm::cross(worldUp, z);
-    if (glm::dot(x, x) < 1e-12f) {
-        // Looking along the up vector: any right vector will do; keep the current one's plane.
-        x = glm::cross(glm::vec3(0, 0, 1), z);
-        if (glm::dot(x, x) < 1e-12f) {
-            x = glm::vec3(1, 0, 0);
-        }
-    }
-    x = glm::normalize(x);
-    const glm::vec3 y = glm::cross(z, x);
-    setRotation(glm::quat_cast(glm::mat3(x, y, z)));
+    setRotation(lookRotation(offset, worldUp));
 }
 
 glm::vec3 Transform::localEulerAngles() const {
