@@ -166,8 +166,11 @@ glm::vec3 Transform::transformPoint(glm::vec3 local) const {
     return glm::vec3(localToWorld() * glm::vec4(local, 1.0f));
 }
 
+// The world matrix is affine: inverting its 3 x 3 part is enough, and far cheaper than the whole
+// 4 x 4 on the path of every object placed in world space under a parent.
 glm::vec3 Transform::inverseTransformPoint(glm::vec3 world) const {
-    return glm::vec3(worldToLocal() * glm::vec4(world, 1.0f));
+    const glm::mat4& m = localToWorld();
+    return glm::inverse(glm::mat3(m)) * (world - glm::vec3(m[3]));
 }
 
 void Transform::translate(glm::vec3 delta, Space space) {
