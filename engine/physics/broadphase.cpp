@@ -76,8 +76,9 @@ std::int64_t cellCount(glm::ivec3 min, glm::ivec3 max) {
 
 } // namespace
 
-Broadphase::Broadphase(float cellSize)
-    : baseCellSize_(cellSize), inverseBaseCellSize_(1.0f / cellSize) {
+Broadphase::Broadphase(float cellSize, float cellHeight)
+    : baseCellSize_(cellSize, cellHeight > 0.0f ? cellHeight : cellSize, cellSize),
+      inverseBaseCellSize_(1.0f / baseCellSize_) {
     assert(cellSize > 0.0f && "A broadphase needs a positive cell size");
 }
 
@@ -142,15 +143,15 @@ void Broadphase::rebuildIfChanged() {
 }
 
 Broadphase::CellRange Broadphase::cellRange(const Aabb& bounds) const {
-    const float margin = kCellMargin * baseCellSize_;
-    const auto cellOf = [this](float x) {
+    const glm::vec3 margin = kCellMargin * baseCellSize_;
+    const auto cellOf = [this](float x, int axis) {
         return static_cast<int>(
-            std::floor(std::clamp(x * inverseBaseCellSize_, -kCellLimit, kCellLimit)));
+            std::floor(std::clamp(x * inverseBaseCellSize_[axis], -kCellLimit, kCellLimit)));
     };
     CellRange range;
     for (int i = 0; i < 3; ++i) {
-        range.min[i] = cellOf(bounds.min[i] - margin);
-        range.max[i] = cellOf(bounds.max[i] + margin);
+        range.min[i] = cellOf(bounds.min[i] - margin[i], i);
+        range.max[i] = cellOf(bounds.max[i] + margin[i], i);
     }
     return range;
 }
@@ -446,7 +447,7 @@ void Broadphase::walkRay(const Ray& ray, float maxDistance, const RayFilter& fil
     glm::vec3 boundary{kUnlimitedDistance};
     const auto boundaryDistance = [&](int axis) {
         const int side = cell[axis] + (step[axis] > 0 ? 1 : 0);
-        const float plane = gridOrigin_[axis] + static_cast<float>(side) * cellSize_;
+        const float plane = gridOrigin_[axis] + static_cast<float>(side) * cellSize_[axis];
         return (plane - ray.origin[axis]) * inverse[axis];
     };
     for (int axis = 0; axis < 3; ++axis) {
