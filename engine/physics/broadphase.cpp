@@ -76,9 +76,8 @@ std::int64_t cellCount(glm::ivec3 min, glm::ivec3 max) {
 
 } // namespace
 
-Broadphase::Broadphase(float cellSize, float cellHeight)
-    : baseCellSize_(cellSize, cellHeight > 0.0f ? cellHeight : cellSize, cellSize),
-      inverseBaseCellSize_(1.0f / baseCellSize_) {
+Broadphase::Broadphase(float cellSize)
+    : baseCellSize_(cellSize), inverseBaseCellSize_(1.0f / cellSize) {
     assert(cellSize > 0.0f && "A broadphase needs a positive cell size");
 }
 
@@ -143,15 +142,15 @@ void Broadphase::rebuildIfChanged() {
 }
 
 Broadphase::CellRange Broadphase::cellRange(const Aabb& bounds) const {
-    const glm::vec3 margin = kCellMargin * baseCellSize_;
-    const auto cellOf = [this](float x, int axis) {
+    const float margin = kCellMargin * baseCellSize_;
+    const auto cellOf = [this](float x) {
         return static_cast<int>(
-            std::floor(std::clamp(x * inverseBaseCellSize_[axis], -kCellLimit, kCellLimit)));
+            std::floor(std::clamp(x * inverseBaseCellSize_, -kCellLimit, kCellLimit)));
     };
     CellRange range;
     for (int i = 0; i < 3; ++i) {
-        range.min[i] = cellOf(bounds.min[i] - margin[i], i);
-        range.max[i] = cellOf(bounds.max[i] + margin[i], i);
+        range.min[i] = cellOf(bounds.min[i] - margin);
+        range.max[i] = cellOf(bounds.max[i] + margin);
     }
     return range;
 }
@@ -447,7 +446,7 @@ void Broadphase::walkRay(const Ray& ray, float maxDistance, const RayFilter& fil
     glm::vec3 boundary{kUnlimitedDistance};
     const auto boundaryDistance = [&](int axis) {
         const int side = cell[axis] + (step[axis] > 0 ? 1 : 0);
-        const float plane = gridOrigin_[axis] + static_cast<float>(side) * cellSize_[axis];
+        const float plane = gridOrigin_[axis] + static_cast<float>(side) * cellSize_;
         return (plane - ray.origin[axis]) * inverse[axis];
     };
     for (int axis = 0; axis < 3; ++axis) {

@@ -41,10 +41,8 @@ struct RayFilter {
 
 class Broadphase {
 public:
-    // cellSize: a few times the size of a typical proxy. cellHeight, when given, is the cells'
-    // size along Y: a level spread over the ground, whose proxies mostly straddle one height,
-    // then lists each proxy in fewer cells.
-    explicit Broadphase(float cellSize = 32.0f, float cellHeight = 0.0f);
+    // cellSize: a few times the size of a typical proxy.
+    explicit Broadphase(float cellSize = 32.0f);
 
     // layerBit has one bit set, 1 << layer. Bounds are finite: planes stay out of the broadphase
     // and are tested directly. Ids of removed proxies are reused, most recent first.
@@ -125,8 +123,8 @@ private:
     std::uint32_t cellIndex(glm::ivec3 cell) const;
     std::uint32_t nextStamp();
 
-    glm::vec3 baseCellSize_;
-    glm::vec3 inverseBaseCellSize_;
+    float baseCellSize_;
+    float inverseBaseCellSize_;
     std::vector<Proxy> proxies_;
     std::vector<ProxyId> freeIds_;
     bool gridStale_ = true;
@@ -141,8 +139,8 @@ private:
     }
 
     // The grid, rebuilt from proxies_ after a change.
-    glm::vec3 cellSize_{0.0f};
-    glm::vec3 inverseCellSize_{0.0f};
+    float cellSize_ = 0.0f;
+    float inverseCellSize_ = 0.0f;
     glm::vec3 gridOrigin_{0.0f};
     glm::ivec3 gridCells_{0};
     Aabb occupied_;                 // every live proxy, large ones included

@@ -24,10 +24,8 @@ ProxyKind kindOf(const Collider& c) {
 
 } // namespace
 
-// Cells of 64 units: a detection volume of radius 30 then spans a few cells, not dozens. They
-// are 256 high, since a level spreads over the ground and most of what moves straddles the
-// ground's height, which would otherwise list it twice.
-PhysicsWorld::PhysicsWorld(Runtime& runtime) : runtime_(runtime), broadphase_(64.0f, 256.0f) {
+// Cells of 64 units: a detection volume of radius 30 then spans a few cells, not dozens.
+PhysicsWorld::PhysicsWorld(Runtime& runtime) : runtime_(runtime), broadphase_(64.0f) {
     broadphase_.setPairsNeedTrigger(true);
     for (const auto& kind : runtime.kinds().kinds()) {
         if (kind->prototype && dynamic_cast<const Collider*>(kind->prototype.get()) != nullptr) {

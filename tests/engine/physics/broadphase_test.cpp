@@ -26,10 +26,8 @@ class MovingScene {
 public:
     static constexpr float kCellSize = 4.0f;
 
-    explicit MovingScene(unsigned seed, int proxies = 300, int layers = 32, PairRules rules = {},
-                         float cellHeight = 0.0f)
-        : random_(seed), layers_(layers), rules_(std::move(rules)),
-          broadphase_(kCellSize, cellHeight) {
+    explicit MovingScene(unsigned seed, int proxies = 300, int layers = 32, PairRules rules = {})
+        : random_(seed), layers_(layers), rules_(std::move(rules)) {
         broadphase_.setPairsNeedTrigger(rules_.needTrigger);
         for (const auto& [a, b] : rules_.refusedLayers) {
             broadphase_.setLayersPair(a, b, false);
@@ -196,7 +194,7 @@ private:
     std::mt19937 random_;
     int layers_;
     PairRules rules_;
-    Broadphase broadphase_;
+    Broadphase broadphase_{kCellSize};
     std::map<ProxyId, Proxy> proxies_;
 };
 
@@ -223,19 +221,16 @@ std::string describeDifference(std::span<const ProxyPair> actual,
 }
 
 TEST(Broadphase, PairsMatchAllPairsOfAMovingScene) {
-    for (const float cellHeight : {0.0f, 16.0f}) {
-        SCOPED_TRACE("cell height " + std::to_string(cellHeight));
-        MovingScene scene(3, 300, 32, {}, cellHeight);
-        std::size_t pairsSeen = 0;
-        for (int step = 0; step < 100; ++step) {
-            SCOPED_TRACE("step " + std::to_string(step));
-            const std::vector<ProxyPair> expected = scene.allPairs();
-            ASSERT_EQ(describeDifference(scene.broadphase().findPairs(), expected), "");
-            pairsSeen += expected.size();
-            scene.step(step);
-        }
-        EXPECT_GT(pairsSeen, 10000u) << "the scene should be crowded enough to test pairing";
+    MovingScene scene(3);
+    std::size_t pairsSeen = 0;
+    for (int step = 0; step < 100; ++step) {
+        SCOPED_TRACE("step " + std::to_string(step));
+        const std::vector<ProxyPair> expected = scene.allPairs();
+        ASSERT_EQ(describeDifference(scene.broadphase().findPairs(), expected), "");
+        pairsSeen += expected.size();
+        scene.step(step);
     }
+    EXPECT_GT(pairsSeen, 10000u) << "the scene should be crowded enough to test pairing";
 }
 
 // A few crowded layers, as in a level: triggers that watch some layers and not others, and no
@@ -265,49 +260,45 @@ TEST(Broadphase, PairsOfACrowdedSceneComeInOrderAndOnce) {
     }
 }
 
-// With cubic cells and with cells taller than wide.
 TEST(Broadphase, RaysMeetWhatAllProxiesWouldSay) {
-    for (const float cellHeight : {0.0f, 16.0f}) {
-        SCOPED_TRACE("cell height " + std::to_string(cellHeight));
-        MovingScene scene(5, 300, 32, {}, cellHeight);
-        for (int step = 0; step < 40; ++step) {
-            for (int i = 0; i < 100; ++i) {
-                const Ray ray = scene.randomRay();
-                const float maxDistance = scene.randomMaxDistance();
-                const RayFilter filter = scene.randomFilter();
-                SCOPED_TRACE("step " + std::to_string(step) + ", ray " + std::to_string(i));
-                const std::map<ProxyId, double> expected = scene.allAlong(ray, maxDistance, filter);
+    MovingScene scene(5);
+    for (int step = 0; step < 40; ++step) {
+        for (int i = 0; i < 100; ++i) {
+            const Ray ray = scene.randomRay();
+            const float maxDistance = scene.randomMaxDistance();
+            const RayFilter filter = scene.randomFilter();
+            SCOPED_TRACE("step " + std::to_string(step) + ", ray " + std::to_string(i));
+            const std::map<ProxyId, double> expected = scene.allAlong(ray, maxDistance, filter);
 
-                std::map<ProxyId, double> visited;
-                scene.broadphase().raycast(ray, maxDistance, filter, [&](ProxyId id, float entry) {
-                    EXPECT_TRUE(visited.emplace(id, entry).second) << "offered twice: " << id;
-                    return maxDistance;
-                });
-                ASSERT_EQ(visited.size(), expected.size());
-                for (const auto& [id, entry] : expected) {
-                    ASSERT_TRUE(visited.contains(id)) << "missed " << id;
-                    EXPECT_NEAR(visited[id], entry, 1e-3);
-                }
-
-                // Taking each proxy's bounds as what the ray hits, the walk must still end on the
-                // nearest, however it shortens the ray on the way, and show nothing beyond the
-                // nearest hit so far.
-                std::optional<float> nearest;
-                scene.broadphase().raycast(ray, maxDistance, filter, [&](ProxyId, float entry) {
-                    EXPECT_LE(entry, nearest.value_or(entry)) << "offered beyond the nearest hit";
-                    nearest = std::min(entry, nearest.value_or(entry));
-                    return *nearest;
-                });
-                ASSERT_EQ(nearest.has_value(), !expected.empty());
-                if (nearest) {
-                    const auto first =
-                        std::min_element(expected.begin(), expected.end(),
-                                         [](auto& a, auto& b) { return a.second < b.second; });
-                    EXPECT_NEAR(*nearest, first->second, 1e-3);
-                }
+            std::map<ProxyId, double> visited;
+            scene.broadphase().raycast(ray, maxDistance, filter, [&](ProxyId id, float entry) {
+                EXPECT_TRUE(visited.emplace(id, entry).second) << "offered twice: " << id;
+                return maxDistance;
+            });
+            ASSERT_EQ(visited.size(), expected.size());
+            for (const auto& [id, entry] : expected) {
+                ASSERT_TRUE(visited.contains(id)) << "missed " << id;
+                EXPECT_NEAR(visited[id], entry, 1e-3);
             }
-            scene.step(step);
+
+            // Taking each proxy's bounds as what the ray hits, the walk must still end on the
+            // nearest, however it shortens the ray on the way, and show nothing beyond the
+            // nearest hit so far.
+            std::optional<float> nearest;
+            scene.broadphase().raycast(ray, maxDistance, filter, [&](ProxyId, float entry) {
+                EXPECT_LE(entry, nearest.value_or(entry)) << "offered beyond the nearest hit";
+                nearest = std::min(entry, nearest.value_or(entry));
+                return *nearest;
+            });
+            ASSERT_EQ(nearest.has_value(), !expected.empty());
+            if (nearest) {
+                const auto first =
+                    std::min_element(expected.begin(), expected.end(),
+                                     [](auto& a, auto& b) { return a.second < b.second; });
+                EXPECT_NEAR(*nearest, first->second, 1e-3);
+            }
         }
+        scene.step(step);
     }
 }
 
