@@ -86,14 +86,23 @@ void PathMover::place() {
         direction = (spline.pointAt(0.0f) - leadInFrom_) / leadInLength_;
         position = leadInFrom_ + direction * leadInTravelled_;
     } else {
-        spline.pointAndDirectionAt(distance_, position, direction);
+        spline.pointAndDirectionAt(distance_, position, direction, sampleCursor_);
     }
-    transform().setPosition(position);
     // A body whose rotation is fixed is carried along without being turned.
-    const RigidBody* body = object().get<RigidBody>();
-    if (body == nullptr || !body->freezeRotation) {
-        transform().lookAt(position + direction);
+    const RigidBody* rigidBody = body();
+    if (rigidBody == nullptr || !rigidBody->freezeRotation) {
+        transform().setPositionAndRotation(position, lookRotation(direction));
+    } else {
+        transform().setPosition(position);
     }
+}
+
+const RigidBody* PathMover::body() {
+    if (bodyLookedUpAt_ != object().componentsVersion()) {
+        body_ = object().get<RigidBody>();
+        bodyLookedUpAt_ = object().componentsVersion();
+    }
+    return body_;
 }
 
 } // namespace engine

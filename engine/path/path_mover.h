@@ -9,6 +9,8 @@
 
 namespace engine {
 
+class RigidBody;
+
 class PathMover : public Component {
 public:
     Ref<PathContainer> path;
@@ -41,6 +43,7 @@ public:
 private:
     void advance(float step);
     void place();
+    const RigidBody* body();
 
     bool moving_ = false;
     bool everStarted_ = false;
@@ -48,6 +51,11 @@ private:
     glm::vec3 leadInFrom_{0.0f};
     float leadInLength_ = 0.0f;
     float leadInTravelled_ = 0.0f;
+    // Where on the spline's samples the mover was last placed.
+    size_t sampleCursor_ = 0;
+    // The object's body, looked up again when its components change.
+    const RigidBody* body_ = nullptr;
+    uint32_t bodyLookedUpAt_ = UINT32_MAX;
 };
 
 } // namespace engine

@@ -99,14 +99,29 @@ glm::vec3 Spline::directionAt(float distance) const {
     return direction;
 }
 
+bool Spline::isSampleBefore(size_t index, float distance) const {
+    const size_t last = table_.size() - 2;
+    return index <= last && table_[index].distance <= distance &&
+           (index == last || distance < table_[index + 1].distance);
+}
+
 void Spline::pointAndDirectionAt(float distance, glm::vec3& point, glm::vec3& direction) const {
+    size_t cursor = 0;
+    pointAndDirectionAt(distance, point, direction, cursor);
+}
+
+void Spline::pointAndDirectionAt(float distance, glm::vec3& point, glm::vec3& direction,
+                                 size_t& cursor) const {
     if (table_.size() < 2) {
         point = points_.empty() ? glm::vec3(0.0f) : points_.front();
         direction = {0, 0, 1};
         return;
     }
     distance = clampDistance(distance);
-    const size_t i = sampleBefore(distance);
+    if (!isSampleBefore(cursor, distance)) {
+        cursor = isSampleBefore(cursor + 1, distance) ? cursor + 1 : sampleBefore(distance);
+    }
+    const size_t i = cursor;
     const Sample& a = table_[i];
     const Sample& b = table_[i + 1];
     const float span = b.distance - a.distance;

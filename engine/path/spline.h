@@ -24,6 +24,10 @@ public:
     glm::vec3 directionAt(float distance) const;
     // Both at once, for a mover that needs the two each step: one search of the samples.
     void pointAndDirectionAt(float distance, glm::vec3& point, glm::vec3& direction) const;
+    // The same for a caller that moves a little each time: `cursor` holds the sample found last
+    // time, which is checked (and the one after it) before the samples are searched.
+    void pointAndDirectionAt(float distance, glm::vec3& point, glm::vec3& direction,
+                             size_t& cursor) const;
     // The distance along the curve of the curve point nearest `p`.
     float nearestDistance(glm::vec3 p) const;
 
@@ -36,6 +40,8 @@ private:
     float clampDistance(float distance) const;
     // Index of the last sample at or before `distance` (clamped distance).
     size_t sampleBefore(float distance) const;
+    // Whether sampleBefore(distance) is `index`.
+    bool isSampleBefore(size_t index, float distance) const;
 
     std::vector<glm::vec3> points_;
     std::vector<Sample> table_;

@@ -63,6 +63,12 @@ bool clip(const Aabb& box, glm::vec3 origin, glm::vec3 inverse, float maxDistanc
     return near <= far;
 }
 
+// Layers 0..31, solid before trigger.
+std::uint32_t groupOf(std::uint32_t layerBit, ProxyKind kind) {
+    return static_cast<std::uint32_t>(std::countr_zero(layerBit)) * 2U +
+           (kind == ProxyKind::Trigger ? 1U : 0U);
+}
+
 std::int64_t cellCount(glm::ivec3 min, glm::ivec3 max) {
     const glm::i64vec3 size = glm::i64vec3(max) - glm::i64vec3(min) + std::int64_t{1};
     return size.x * size.y * size.z;
@@ -88,7 +94,7 @@ ProxyId Broadphase::add(const Aabb& bounds, std::uint32_t layerBit, ProxyKind ki
         id = freeIds_.back();
         freeIds_.pop_back();
     }
-    proxies_[id] = {{bounds, layerBit, id, kind}, true};
+    proxies_[id] = {{bounds, layerBit, id, 0, kind}, true};
     markChanged();
     return id;
 }
@@ -130,7 +136,9 @@ void Broadphase::rebuildIfChanged() {
     }
     gridStale_ = false;
     measureGrid();
+    sortSmallByGroup();
     fillCells();
+    markGroupEnds();
 }
 
 Broadphase::CellRange Broadphase::cellRange(const Aabb& bounds) const {
@@ -195,11 +203,30 @@ void Broadphase::measureGrid() {
     gridCells_ = hi - lo + 1;
 }
 
+// A counting sort, stable, so each group keeps its ids ascending.
+void Broadphase::sortSmallByGroup() {
+    groupCounts_.fill(0);
+    for (const ProxyId id : small_) {
+        const Entry& e = proxies_[id].entry;
+        ++groupCounts_[groupOf(e.layerBit, e.kind) + 1];
+    }
+    for (std::size_t g = 1; g < groupCounts_.size(); ++g) {
+        groupCounts_[g] += groupCounts_[g - 1];
+    }
+    groupScratch_.resize(small_.size());
+    for (const ProxyId id : small_) {
+        const Entry& e = proxies_[id].entry;
+        groupScratch_[groupCounts_[groupOf(e.layerBit, e.kind)]++] = id;
+    }
+    small_.swap(groupScratch_);
+}
+
 std::uint32_t Broadphase::cellIndex(glm::ivec3 cell) const {
     return static_cast<std::uint32_t>(cell.x + gridCells_.x * (cell.y + gridCells_.y * cell.z));
 }
 
-// A counting sort of the small proxies into their cells, each cell's entries in ascending id.
+// A counting sort of the small proxies into their cells, each cell's entries in the order of
+// small_ (by group, then id).
 // Only cells that hold proxies are touched, so that the work follows the proxies rather than the
 // size of the grid.
 void Broadphase::fillCells() {
@@ -230,12 +257,27 @@ void Broadphase::fillCells() {
         total += cells_[cell].count;
         cells_[cell].start = total;
     }
-    // Placing from the back, in descending id, leaves each cell's start where it belongs.
+    // Placing from the back leaves each cell's start where it belongs.
     cellEntries_.resize(total);
     for (const ProxyId id : std::views::reverse(small_)) {
         const Entry& entry = proxies_[id].entry;
         forEachCell(ranges_[id],
                     [&](std::uint32_t cell) { cellEntries_[--cells_[cell].start] = entry; });
+    }
+}
+
+void Broadphase::markGroupEnds() {
+    for (const std::uint32_t cell : occupiedCells_) {
+        const std::uint32_t start = cells_[cell].start;
+        std::uint32_t groupEnd = start + cells_[cell].count;
+        for (std::uint32_t i = groupEnd; i-- > start;) {
+            Entry& e = cellEntries_[i];
+            if (i + 1 < groupEnd && (cellEntries_[i + 1].layerBit != e.layerBit ||
+                                     cellEntries_[i + 1].kind != e.kind)) {
+                groupEnd = i + 1;
+            }
+            e.groupEnd = groupEnd;
+        }
     }
 }
 
@@ -299,16 +341,20 @@ void Broadphase::pairCell(std::uint32_t cell) {
         // partner must be a trigger.
         const std::uint32_t layers = layerPairs_[std::countr_zero(a.layerBit)];
         const bool needTrigger = pairsNeedTrigger_ && a.kind != ProxyKind::Trigger;
-        for (std::uint32_t j = i + 1; j < end; ++j) {
+        for (std::uint32_t j = i + 1; j < end;) {
             const Entry& b = cellEntries_[j];
-            if ((layers & b.layerBit) == 0 || (needTrigger && b.kind != ProxyKind::Trigger) ||
-                !overlaps(a.bounds, b.bounds)) {
+            if ((layers & b.layerBit) == 0 || (needTrigger && b.kind != ProxyKind::Trigger)) {
+                j = b.groupEnd;
+                continue;
+            }
+            ++j;
+            if (!overlaps(a.bounds, b.bounds)) {
                 continue;
             }
             // Two proxies share a block of cells; only its first cell reports them.
             const glm::ivec3 first = glm::max(ranges_[a.id].min, ranges_[b.id].min);
             if (cellIndex(first) == cell) {
-                pairs_.push_back({a.id, b.id});
+                pairs_.push_back({std::min(a.id, b.id), std::max(a.id, b.id)});
             }
         }
     }

@@ -75,10 +75,14 @@ public:
 private:
     // What the pair search and rays read of a proxy, copied into every cell that lists it so
     // that a cell's proxies lie together in memory.
+    // A cell lists its entries by group (layer and kind), so that the pair search passes over
+    // a whole group its row does not pair with in one step.
     struct Entry {
         Aabb bounds;
         std::uint32_t layerBit = 0;
         ProxyId id = 0;
+        // In a cell's list, the index past the last entry of this entry's group.
+        std::uint32_t groupEnd = 0;
         ProxyKind kind = ProxyKind::Solid;
     };
     struct Proxy {
@@ -109,7 +113,9 @@ private:
     }
     void rebuildIfChanged();
     void measureGrid();
+    void sortSmallByGroup();
     void fillCells();
+    void markGroupEnds();
     void pairCell(std::uint32_t cell);
     void pairLargeProxies();
     void sortPairs();
@@ -143,6 +149,8 @@ private:
     std::vector<Entry> cellEntries_;
     std::vector<std::uint32_t> occupiedCells_;
     std::vector<ProxyId> small_;
+    std::vector<ProxyId> groupScratch_;
+    std::array<std::uint32_t, 65> groupCounts_{};
     std::vector<Entry> large_;
 
     std::vector<ProxyPair> pairs_;

@@ -3,6 +3,7 @@
 #include "engine/render/camera.h"
 #include "engine/render/image.h"
 #include "engine/render/mesh_renderer.h"
+#include "engine/render/render_model.h"
 
 #include <functional>
 #include <string_view>
@@ -72,19 +73,39 @@ void HeadlessRender::releaseImage(const Image& image) {
     --liveImages_;
 }
 
+std::span<const HeadlessRender::CameraDrawRecord> HeadlessRender::draws() const {
+    cullPending();
+    return {draws_.data(), drawCount_};
+}
+
+void HeadlessRender::cullPending() const {
+    for (size_t i = 0; i < drawCount_; ++i) {
+        PendingCull& pending = pending_[i];
+        if (pending.done) {
+            continue;
+        }
+        pending.model->cull(pending.cullingMask, pending.viewProjection, inView_);
+        std::vector<Ref<MeshRenderer>>& renderers = draws_[i].renderers;
+        renderers.clear();
+        for (const MeshRenderer* r : inView_) {
+            renderers.push_back(refTo(*r));
+        }
+        pending.done = true;
+    }
+}
+
 void HeadlessRender::drawCamera(const CameraDraw& draw) {
     if (drawCount_ == draws_.size()) {
         draws_.emplace_back();
+        pending_.emplace_back();
     }
+    pending_[drawCount_] = {&draw.model, draw.camera.cullingMask, draw.projection * draw.view,
+                            false};
     CameraDrawRecord& record = draws_[drawCount_++];
     record.camera = refTo(draw.camera);
     record.target = draw.target.id();
     record.renderers.clear();
     uint64_t drawn = identity(&draw.camera);
-    for (const MeshRenderer* r : draw.renderers) {
-        record.renderers.push_back(refTo(*r));
-        drawn = mix(drawn, identity(r));
-    }
     record.particleSystems = static_cast<int>(draw.particles.size());
     record.trails = static_cast<int>(draw.trails.size());
     drawn = mix(mix(drawn, draw.particles.size()), draw.trails.size());

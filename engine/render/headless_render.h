@@ -3,14 +3,19 @@
 // and tools can check it. For the frame last begun it keeps each camera's draw (the renderers
 // it drew, how many particle systems and trails) and each blit (source, destination, material,
 // pass, and the material's values at the time of the blit). Each image holds a fingerprint of
-// its contents instead of pixels: a camera's draw sets it, a copy carries it over unchanged, a
-// material pass changes it, so a test can tell whether an image went through a pass.
+// its contents instead of pixels: a camera's draw sets it (from the camera and what it drew of
+// particles and trails), a copy carries it over unchanged, a material pass changes it, so a test
+// can tell whether an image went through a pass.
+//
+// Culling is left until someone reads the draws: a run that never does (a headless game or
+// server) spends nothing on it, nor on the world places of objects that are only drawn.
 
 #include "engine/render/material.h"
 #include "engine/render/render_backend.h"
 #include "engine/scene/handle.h"
 
 #include <cstdint>
+#include <glm/glm.hpp>
 #include <span>
 #include <string>
 #include <vector>
@@ -23,6 +28,7 @@ public:
         Ref<Camera> camera;
         // The image id drawn into.
         int target = 0;
+        // In view of the camera, worked out when draws() is first called for the draw.
         std::vector<Ref<MeshRenderer>> renderers;
         int particleSystems = 0;
         int trails = 0;
@@ -41,8 +47,10 @@ public:
 
     // The frame last begun.
     uint64_t frame() const { return frame_; }
-    // The draws and blits of the frame last begun, in order.
-    std::span<const CameraDrawRecord> draws() const { return {draws_.data(), drawCount_}; }
+    // The draws and blits of the frame last begun, in order. The renderers of a draw are those in
+    // its view as the scene stands at the first call after it: call this after the frame and
+    // before moving anything, as a test does.
+    std::span<const CameraDrawRecord> draws() const;
     std::span<const BlitRecord> blits() const { return {blits_.data(), blitCount_}; }
     uint64_t contents(const Image& image) const;
     uint64_t contents(int imageId) const;
@@ -58,11 +66,22 @@ public:
               int pass) override;
 
 private:
+    // What culling a draw later takes.
+    struct PendingCull {
+        const RenderModel* model = nullptr;
+        int cullingMask = -1;
+        glm::mat4 viewProjection{1.0f};
+        bool done = true;
+    };
+
     uint64_t& contentsOf(int id);
+    void cullPending() const;
 
     uint64_t frame_ = 0;
     // Records are overwritten in place from frame to frame, so their lists keep their room.
-    std::vector<CameraDrawRecord> draws_;
+    mutable std::vector<CameraDrawRecord> draws_;
+    mutable std::vector<PendingCull> pending_;
+    mutable std::vector<const MeshRenderer*> inView_;
     size_t drawCount_ = 0;
     std::vector<BlitRecord> blits_;
     size_t blitCount_ = 0;

@@ -15,6 +15,7 @@ class Image;
 class Material;
 class MeshRenderer;
 class ParticleSystem;
+class RenderModel;
 class TrailRenderer;
 
 // One camera's view: what it sees, from where, into which image.
@@ -23,9 +24,14 @@ struct CameraDraw {
     const Image& target;
     glm::mat4 view;
     glm::mat4 projection;
-    std::span<const MeshRenderer* const> renderers;
+    // Culls for the camera, which the model does only when asked.
+    const RenderModel& model;
     std::span<const ParticleSystem* const> particles;
     std::span<const TrailRenderer* const> trails;
+
+    // The mesh renderers in view, worked out on the first call of the draw: a backend that
+    // draws nothing need not pay for culling, nor for the world places of what is only drawn.
+    std::span<const MeshRenderer* const> renderers() const;
 };
 
 class RenderBackend {

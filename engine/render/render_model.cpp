@@ -327,27 +327,50 @@ void RenderModel::drawCamera(Camera& camera) {
     const float aspect = static_cast<float>(final.width()) / static_cast<float>(final.height());
     const glm::mat4 view = camera.viewMatrix();
     const glm::mat4 projection = camera.projectionMatrix(aspect);
-    cull(camera, projection * view);
-    backend_->drawCamera(CameraDraw{camera, drawnInto, view, projection, visibleRenderers_,
-                                    visibleParticles_, visibleTrails_});
-    tracedCameras_.push_back({&camera, static_cast<int>(visibleRenderers_.size()),
-                              static_cast<int>(visibleParticles_.size()),
+    drawingViewProjection_ = projection * view;
+    rendererCulled_ = false;
+    collectParticlesAndTrails(camera);
+    const CameraDraw cameraDraw{camera, drawnInto,         view,          projection,
+                                *this,  visibleParticles_, visibleTrails_};
+    backend_->drawCamera(cameraDraw);
+    // The trace's count of renderers is the one thing here that needs culling of its own.
+    const int renderers =
+        runtime_.trace().enabled() ? static_cast<int>(cameraDraw.renderers().size()) : 0;
+    tracedCameras_.push_back({&camera, renderers, static_cast<int>(visibleParticles_.size()),
                               static_cast<int>(visibleTrails_.size())});
     runImagePasses(drawnInto, final);
     drawing_ = nullptr;
     releaseWorkingImages();
 }
 
-void RenderModel::cull(const Camera& camera, const glm::mat4& viewProjection) {
+void RenderModel::cull(int cullingMask, const glm::mat4& viewProjection,
+                       std::vector<const MeshRenderer*>& out) const {
     const Frustum frustum(viewProjection);
-    visibleRenderers_.clear();
+    const auto seen = static_cast<unsigned>(cullingMask);
+    out.clear();
     for (const MeshRenderer* r : renderers_) {
         const Mesh* mesh = r->drawnMesh();
-        if (mesh != nullptr && !mesh->triangles().empty() && camera.sees(r->object().layer()) &&
+        if (mesh != nullptr && !mesh->triangles().empty() &&
+            ((seen >> r->object().layer()) & 1U) != 0 &&
             inView(frustum, mesh->bounds(), r->transform().localToWorld())) {
-            visibleRenderers_.push_back(r);
+            out.push_back(r);
         }
     }
+}
+
+std::span<const MeshRenderer* const> RenderModel::visibleRenderers() const {
+    if (!rendererCulled_ && drawing_ != nullptr) {
+        cull(drawing_->cullingMask, drawingViewProjection_, visibleRenderers_);
+        rendererCulled_ = true;
+    }
+    return visibleRenderers_;
+}
+
+std::span<const MeshRenderer* const> CameraDraw::renderers() const {
+    return model.visibleRenderers();
+}
+
+void RenderModel::collectParticlesAndTrails(const Camera& camera) {
     visibleParticles_.clear();
     for (const ParticleSystem* p : particles_) {
         if (p->particleCount() > 0 && camera.sees(p->object().layer())) {

@@ -81,7 +81,15 @@ public:
 
     void render() override;
 
+    // [SECTION] Culling
+    // Into `out`, the drawn mesh renderers on the layers of `cullingMask` whose bounds are in
+    // the view of `viewProjection`, in the model's order.
+    void cull(int cullingMask, const glm::mat4& viewProjection,
+              std::vector<const MeshRenderer*>& out) const;
+
 private:
+    friend struct CameraDraw;
+
     struct ImagePassEntry {
         Component* component;
         ImagePass* pass;
@@ -110,7 +118,8 @@ private:
     void openFrame();
     void draw(const Image& source, const Image& destination, const Material* material, int pass);
     void drawCamera(Camera& camera);
-    void cull(const Camera& camera, const glm::mat4& viewProjection);
+    void collectParticlesAndTrails(const Camera& camera);
+    std::span<const MeshRenderer* const> visibleRenderers() const;
     void collectImagePasses(const Camera& camera);
     void runImagePasses(const Image& drawn, Image& final);
     Image& acquireWorkingImage(int width, int height, bool depth);
@@ -134,7 +143,10 @@ private:
 
     // Reused every frame, so a steady frame allocates nothing.
     std::vector<Camera*> drawOrder_;
-    std::vector<const MeshRenderer*> visibleRenderers_;
+    // The drawing camera's mesh renderers in view, once a backend or the trace asked for them.
+    mutable std::vector<const MeshRenderer*> visibleRenderers_;
+    mutable bool rendererCulled_ = false;
+    glm::mat4 drawingViewProjection_{1.0f};
     std::vector<const ParticleSystem*> visibleParticles_;
     std::vector<const TrailRenderer*> visibleTrails_;
     std::vector<ImagePassEntry> passes_;

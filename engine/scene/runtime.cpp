@@ -395,6 +395,7 @@ Component& Runtime::attach(SceneObject& object, std::unique_ptr<Component> compo
     c.kind_ = kinds_.find(std::type_index(typeid(c)));
     c.callbacks_ = c.kind_ != nullptr ? c.kind_->callbacks : callbacks;
     object.components_.push_back(std::move(component));
+    ++object.componentsVersion_;
     if (object.activeInHierarchy_) {
         createComponent(c);
         if (c.enabled_ && object.activeInHierarchy_) {
@@ -480,6 +481,7 @@ void Runtime::destroyComponentNow(Component& component) {
     }
     handles_->release(component.slot_);
     o.components_.erase(it);
+    ++o.componentsVersion_;
 }
 
 void Runtime::destroyNow(SceneObject& object) {

@@ -5,6 +5,7 @@
 #include "engine/scene/handle.h"
 #include "engine/scene/transform.h"
 
+#include <cstdint>
 #include <memory>
 #include <span>
 #include <string>
@@ -61,6 +62,9 @@ public:
 
     // Components.
     std::span<const std::unique_ptr<Component>> components() const { return components_; }
+    // Changes whenever a component is added or removed, so a component that looked up a sibling
+    // can keep it until then.
+    uint32_t componentsVersion() const { return componentsVersion_; }
     template <class T> T* get() const;
     template <class T> Ref<T> getRef() const;
     template <class T> void getAll(std::vector<T*>& out) const;
@@ -91,6 +95,7 @@ private:
     bool destroyRequested_ = false;
     bool moveQueued_ = false;
     int moveTrackers_ = 0;
+    uint32_t componentsVersion_ = 0;
     Transform transform_;
     SceneObject* parent_ = nullptr;
     std::vector<SceneObject*> children_;

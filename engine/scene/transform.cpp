@@ -39,6 +39,21 @@ glm::vec3 eulerFromQuat(glm::quat q, glm::vec3 hint) {
     return {deg.x, wrapNear(deg.y, hint.y), wrapNear(deg.z, hint.z)};
 }
 
+glm::quat lookRotation(glm::vec3 forward, glm::vec3 up) {
+    const glm::vec3 z = glm::normalize(forward);
+    glm::vec3 x = glm::cross(up, z);
+    if (glm::dot(x, x) < 1e-12f) {
+        // Looking along the up vector: any right vector will do; keep the current one's plane.
+        x = glm::cross(glm::vec3(0, 0, 1), z);
+        if (glm::dot(x, x) < 1e-12f) {
+            x = glm::vec3(1, 0, 0);
+        }
+    }
+    x = glm::normalize(x);
+    const glm::vec3 y = glm::cross(z, x);
+    return glm::quat_cast(glm::mat3(x, y, z));
+}
+
 void Transform::setLocalPosition(glm::vec3 p) {
     localPosition_ = p;
     markWorldDirty();
@@ -151,8 +166,11 @@ glm::vec3 Transform::transformPoint(glm::vec3 local) const {
     return glm::vec3(localToWorld() * glm::vec4(local, 1.0f));
 }
 
+// The world matrix is affine: inverting its 3 x 3 part is enough, and far cheaper than the whole
+// 4 x 4 on the path of every object placed in world space under a parent.
 glm::vec3 Transform::inverseTransformPoint(glm::vec3 world) const {
-    return glm::vec3(worldToLocal() * glm::vec4(world, 1.0f));
+    const glm::mat4& m = localToWorld();
+    return glm::inverse(glm::mat3(m)) * (world - glm::vec3(m[3]));
 }
 
 void Transform::translate(glm::vec3 delta, Space space) {
@@ -187,18 +205,7 @@ void Transform::lookAt(glm::vec3 target, glm::vec3 worldUp) {
     if (glm::dot(offset, offset) < 1e-12f) {
         return;
     }
-    const glm::vec3 z = glm::normalize(offset);
-    glm::vec3 x = glm::cross(worldUp, z);
-    if (glm::dot(x, x) < 1e-12f) {
-        // Looking along the up vector: any right vector will do; keep the current one's plane.
-        x = glm::cross(glm::vec3(0, 0, 1), z);
-        if (glm::dot(x, x) < 1e-12f) {
-            x = glm::vec3(1, 0, 0);
-        }
-    }
-    x = glm::normalize(x);
-    const glm::vec3 y = glm::cross(z, x);
-    setRotation(glm::quat_cast(glm::mat3(x, y, z)));
+    setRotation(lookRotation(offset, worldUp));
 }
 
 glm::vec3 Transform::localEulerAngles() const {

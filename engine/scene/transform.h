@@ -83,6 +83,10 @@ private:
     mutable bool rotationDirty_ = true;
 };
 
+// The rotation that turns +Z to `forward` with +Y as near `up` as it goes; `forward` is not
+// zero.
+glm::quat lookRotation(glm::vec3 forward, glm::vec3 up = glm::vec3(0, 1, 0));
+
 // Euler conversions in the game's order (yaw outermost, then pitch, then roll), in degrees.
 glm::quat quatFromEuler(glm::vec3 degrees);
 // Pitch in -90..90, yaw and roll in -180..180, each moved by whole turns toward `hint`.

@@ -453,7 +453,7 @@ void GlRender::setLighting(const CameraDraw& draw) {
 
 void GlRender::drawMeshes(const CameraDraw& draw) {
     batch_.clear();
-    for (const MeshRenderer* r : draw.renderers) {
+    for (const MeshRenderer* r : draw.renderers()) {
         const Material* m = r->drawnMaterial();
         batch_.push_back({r->drawnMesh(), textureFor(m != nullptr ? m->texture() : std::string()),
                           isLit(m), m != nullptr && m->colour().a < 1.0f, r});

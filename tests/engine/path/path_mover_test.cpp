@@ -119,6 +119,49 @@ TEST_F(PathTest, ABodyWithItsRotationFixedIsCarriedWithoutTurning) {
     EXPECT_NEAR(m.transform().localEulerAngles().y, 45.0f, 1e-3f);
 }
 
+TEST_F(PathTest, ABodyAddedOrRemovedWhileMovingIsHeededFromTheNextStep) {
+    PathMover& m = makeMover(makePath(bend()), {0, 0, 0}, 12.0f);
+    m.startMove();
+    f.advance(1.0);
+    RigidBody& body = m.object().add<RigidBody>();
+    body.freezeRotation = true;
+    m.transform().setLocalEulerAngles({0, 45, 0});
+    f.advance(6.0);
+    EXPECT_NEAR(m.transform().localEulerAngles().y, 45.0f, 1e-3f) << "the new body holds it";
+    f.rt().destroy(body);
+    f.advance(1.0);
+    const Spline& s = m.path->spline();
+    EXPECT_GT(glm::dot(m.transform().forward(), s.directionAt(m.distance())), 0.999f)
+        << "without the body it turns along the path again";
+}
+
+// A caller's cursor only saves searching: every distance, in whatever order, gives what a fresh
+// search gives.
+TEST_F(PathTest, ASplineSampledWithACursorAgreesWithAFreshSearch) {
+    const Spline loop({{0, 0, 0}, {40, 0, 0}, {40, 0, 40}, {0, 0, 40}}, true);
+    const float length = loop.length();
+    const float distances[] = {0.0f,          0.1f,           3.0f,           3.05f,
+                               length * 0.5f, length - 0.01f, length + 0.5f,  2.0f,
+                               -1.0f,         length * 3.2f,  length * 0.25f, 0.0f};
+    size_t cursor = 0;
+    for (const float d : distances) {
+        glm::vec3 point;
+        glm::vec3 direction;
+        loop.pointAndDirectionAt(d, point, direction, cursor);
+        EXPECT_EQ(point, loop.pointAt(d)) << d;
+        EXPECT_EQ(direction, loop.directionAt(d)) << d;
+    }
+    const Spline open({{0, 0, 0}, {0, 0, 10}, {0, 0, 30}});
+    size_t openCursor = 5;
+    for (const float d : {35.0f, 30.0f, 29.99f, -2.0f, 10.0f}) {
+        glm::vec3 point;
+        glm::vec3 direction;
+        open.pointAndDirectionAt(d, point, direction, openCursor);
+        EXPECT_EQ(point, open.pointAt(d)) << d;
+        EXPECT_EQ(direction, open.directionAt(d)) << d;
+    }
+}
+
 TEST_F(PathTest, ChildObjectsAreTheWaypointsWhenNoPointsAreListed) {
     SceneObject& container = f.rt().createObject("path");
     container.transform().setPosition({100, 0, 0});

@@ -1,6 +1,7 @@
 #include "engine/physics/broadphase.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <gtest/gtest.h>
 #include <map>
@@ -15,11 +16,22 @@ namespace {
 // A scene of proxies that move every step, mirrored here so that every answer of the broadphase
 // can be checked against a test of all pairs. Bounds lie on a quarter-unit lattice so that many of
 // them touch exactly, and axis-aligned rays run exactly along their faces.
+// Which pairs the broadphase is asked for: by default, every pair that touches.
+struct PairRules {
+    bool needTrigger = false;
+    std::vector<std::pair<int, int>> refusedLayers;
+};
+
 class MovingScene {
 public:
     static constexpr float kCellSize = 4.0f;
 
-    explicit MovingScene(unsigned seed, int proxies = 300) : random_(seed) {
+    explicit MovingScene(unsigned seed, int proxies = 300, int layers = 32, PairRules rules = {})
+        : random_(seed), layers_(layers), rules_(std::move(rules)) {
+        broadphase_.setPairsNeedTrigger(rules_.needTrigger);
+        for (const auto& [a, b] : rules_.refusedLayers) {
+            broadphase_.setLayersPair(a, b, false);
+        }
         for (int i = 0; i < proxies; ++i) {
             addRandom();
         }
@@ -55,7 +67,7 @@ public:
         std::vector<ProxyPair> pairs;
         for (auto a = proxies_.begin(); a != proxies_.end(); ++a) {
             for (auto b = std::next(a); b != proxies_.end(); ++b) {
-                if (overlaps(a->second.bounds, b->second.bounds)) {
+                if (wanted(a->second, b->second) && overlaps(a->second.bounds, b->second.bounds)) {
                     pairs.push_back({a->first, b->first});
                 }
             }
@@ -137,6 +149,18 @@ private:
         return near <= far ? std::optional(near) : std::nullopt;
     }
 
+    bool wanted(const Proxy& a, const Proxy& b) const {
+        if (rules_.needTrigger && a.kind != ProxyKind::Trigger && b.kind != ProxyKind::Trigger) {
+            return false;
+        }
+        const int la = std::countr_zero(a.layerBit);
+        const int lb = std::countr_zero(b.layerBit);
+        return std::none_of(
+            rules_.refusedLayers.begin(), rules_.refusedLayers.end(), [&](const auto& r) {
+                return (r.first == la && r.second == lb) || (r.first == lb && r.second == la);
+            });
+    }
+
     int pick(int count) { return std::uniform_int_distribution<int>(0, count - 1)(random_); }
     float uniform(float lo, float hi) {
         return std::uniform_real_distribution<float>(lo, hi)(random_);
@@ -160,7 +184,7 @@ private:
                                        std::exp2(lattice(-2, 3.5f)));
             bounds.max = glm::round(bounds.max * 4.0f) / 4.0f;
         }
-        const std::uint32_t layerBit = 1u << pick(32);
+        const std::uint32_t layerBit = 1u << pick(layers_);
         const ProxyKind kind = pick(4) == 0 ? ProxyKind::Trigger : ProxyKind::Solid;
         const glm::vec3 velocity{lattice(-1, 1), lattice(-0.5f, 0.5f), lattice(-1, 1)};
         const ProxyId id = broadphase_.add(bounds, layerBit, kind);
@@ -168,6 +192,8 @@ private:
     }
 
     std::mt19937 random_;
+    int layers_;
+    PairRules rules_;
     Broadphase broadphase_{kCellSize};
     std::map<ProxyId, Proxy> proxies_;
 };
@@ -205,6 +231,21 @@ TEST(Broadphase, PairsMatchAllPairsOfAMovingScene) {
         scene.step(step);
     }
     EXPECT_GT(pairsSeen, 10000u) << "the scene should be crowded enough to test pairing";
+}
+
+// A few crowded layers, as in a level: triggers that watch some layers and not others, and no
+// pairs of two solids.
+TEST(Broadphase, PairsFollowTheLayerRulesAndTheNeedForATrigger) {
+    MovingScene scene(5, 400, 4, {true, {{2, 2}, {2, 3}, {0, 1}}});
+    std::size_t pairsSeen = 0;
+    for (int step = 0; step < 60; ++step) {
+        SCOPED_TRACE("step " + std::to_string(step));
+        const std::vector<ProxyPair> expected = scene.allPairs();
+        ASSERT_EQ(describeDifference(scene.broadphase().findPairs(), expected), "");
+        pairsSeen += expected.size();
+        scene.step(step);
+    }
+    EXPECT_GT(pairsSeen, 1000u) << "the scene should be crowded enough to test pairing";
 }
 
 // Thousands of pairs over more than 2,048 ids: the sort by digits, in three passes.
