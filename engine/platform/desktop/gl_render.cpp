@@ -645,22 +645,11 @@ void GlRender::drawTrails(const CameraDraw& draw) {
     if (colourVertices_.empty()) {
         return;
     }
-    colourProgram_.use();
-    colourProgram_.set("uMatrix", draw.projection * draw.view);
-    colourProgram_.setInt("uTexture", 0);
-    glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, whiteTexture_);
     glEnable(GL_DEPTH_TEST);
     glDepthMask(GL_FALSE);
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    glBindVertexArray(colourVertexArray_);
-    glBindBuffer(GL_ARRAY_BUFFER, colourBuffer_);
-    glBufferData(GL_ARRAY_BUFFER,
-                 static_cast<GLsizeiptr>(colourVertices_.size() * sizeof(ColourVertex)),
-                 colourVertices_.data(), GL_STREAM_DRAW);
-    glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(colourVertices_.size()));
-    ++building_.drawCalls;
+    drawColourVertices(draw, GL_TRIANGLES);
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
 }
@@ -707,19 +696,25 @@ void GlRender::drawColliderOutlines(const CameraDraw& draw) {
     if (colourVertices_.empty()) {
         return;
     }
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_BLEND);
+    drawColourVertices(draw, GL_LINES);
+}
+
+// The colour vertices built last, in one draw through the flat colour program; the caller sets
+// depth and blending.
+void GlRender::drawColourVertices(const CameraDraw& draw, GLenum mode) {
     colourProgram_.use();
     colourProgram_.set("uMatrix", draw.projection * draw.view);
     colourProgram_.setInt("uTexture", 0);
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, whiteTexture_);
-    glDisable(GL_DEPTH_TEST);
-    glDisable(GL_BLEND);
     glBindVertexArray(colourVertexArray_);
     glBindBuffer(GL_ARRAY_BUFFER, colourBuffer_);
     glBufferData(GL_ARRAY_BUFFER,
                  static_cast<GLsizeiptr>(colourVertices_.size() * sizeof(ColourVertex)),
                  colourVertices_.data(), GL_STREAM_DRAW);
-    glDrawArrays(GL_LINES, 0, static_cast<GLsizei>(colourVertices_.size()));
+    glDrawArrays(mode, 0, static_cast<GLsizei>(colourVertices_.size()));
     ++building_.drawCalls;
 }
 

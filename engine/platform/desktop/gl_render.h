@@ -148,6 +148,7 @@ private:
     void stepParticles(const ParticleSystem& system, ParticleState& state);
     void drawTrails(const CameraDraw& draw);
     void drawColliderOutlines(const CameraDraw& draw);
+    void drawColourVertices(const CameraDraw& draw, GLenum mode);
 
     // [SECTION] Blits
     GlProgram* blitProgram(const Material& material, int pass);
