@@ -2,16 +2,13 @@
 
 #include "app/session.h"
 #include "engine/data/scene_reader.h"
-#include "engine/input/input_script.h"
 #include "engine/platform/headless/headless_platform.h"
 #include "engine/scene/kinds.h"
 #include "engine/scene/runtime.h"
-#include "engine/scene/watch.h"
 #include "engine/sdk/analytics_queue.h"
 #include "engine/setup.h"
 #include "engine/store/settings_store.h"
 #include "game/kinds.h"
-#include "game/level/GameplayScript_Handler.h"
 #include "game/level/StoredKeys.h"
 
 #include <algorithm>

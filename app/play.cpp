@@ -2,11 +2,9 @@
 
 #include "app/commands.h"
 #include "app/session.h"
-#include "engine/input/input_script.h"
 #include "engine/platform/desktop/desktop_platform.h"
 #include "engine/scene/kinds.h"
 #include "engine/scene/runtime.h"
-#include "engine/scene/watch.h"
 #include "engine/setup.h"
 #include "engine/store/settings_store.h"
 #include "game/kinds.h"
