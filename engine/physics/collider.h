@@ -5,6 +5,7 @@
 
 #include "engine/physics/geometry.h"
 #include "engine/scene/component.h"
+#include "engine/scene/scene_object.h"
 
 #include <glm/glm.hpp>
 
@@ -13,7 +14,7 @@ namespace engine {
 class PhysicsWorld;
 class RigidBody;
 
-class Collider : public Component {
+class Collider : public Component, private MoveTracker {
 public:
     bool isTrigger = false;
     glm::vec3 center{0.0f};

@@ -27,11 +27,6 @@ ProxyKind kindOf(const Collider& c) {
 // Cells of 64 units: a detection volume of radius 30 then spans a few cells, not dozens.
 PhysicsWorld::PhysicsWorld(Runtime& runtime) : runtime_(runtime), broadphase_(64.0f) {
     broadphase_.setPairsNeedTrigger(true);
-    for (const auto& kind : runtime.kinds().kinds()) {
-        if (kind->prototype && dynamic_cast<const Collider*>(kind->prototype.get()) != nullptr) {
-            colliderKinds_.push_back(kind.get());
-        }
-    }
 }
 
 // [SECTION] Colliders in and out
@@ -50,7 +45,7 @@ void PhysicsWorld::add(Collider& c) {
     }
     byProxy_[c.proxy_] = &c;
     ++colliderCount_;
-    c.object().trackMoves(true);
+    c.object().trackMoves(c);
 }
 
 void PhysicsWorld::remove(Collider& c) {
@@ -62,7 +57,7 @@ void PhysicsWorld::remove(Collider& c) {
     byProxy_[proxy] = nullptr;
     c.proxy_ = UINT32_MAX;
     --colliderCount_;
-    c.object().trackMoves(false);
+    c.object().untrackMoves(c);
     // Leaving the world ends its overlaps at once, while the collider and its object still
     // stand: the other side hears of it even when this object is on its way out, unless the
     // whole scene is going.
@@ -115,28 +110,8 @@ void PhysicsWorld::refresh(Collider& c) {
 }
 
 void PhysicsWorld::refreshMoved() {
-    runtime_.drainMoved([this](SceneObject& o) {
-        for (const auto& component : o.components()) {
-            if (Collider* c = asCollider(*component); c != nullptr && c->proxy_ != UINT32_MAX) {
-                refresh(*c);
-            }
-        }
-    });
-}
-
-// By its kind, which is cheaper than a cast on the path of every moved object; a component
-// whose class was not described to the registry is cast.
-Collider* PhysicsWorld::asCollider(Component& component) const {
-    const KindDesc* kind = component.kind();
-    if (kind == nullptr) {
-        return dynamic_cast<Collider*>(&component);
-    }
-    for (const KindDesc* k : colliderKinds_) {
-        if (k == kind) {
-            return static_cast<Collider*>(&component);
-        }
-    }
-    return nullptr;
+    // Only colliders track moves, and only while they are in the world.
+    runtime_.drainMoved([this](MoveTracker& tracker) { refresh(static_cast<Collider&>(tracker)); });
 }
 
 // [SECTION] Trigger volumes

@@ -17,7 +17,6 @@
 namespace engine {
 
 class Collider;
-class KindDesc;
 class KindRegistry;
 
 inline constexpr uint32_t kAllLayers = 0xffffffffU;
@@ -77,7 +76,6 @@ private:
     };
 
     void refreshMoved();
-    Collider* asCollider(Component& component) const;
     void refresh(Collider& collider);
     void findContacts();
     void diffContacts();
@@ -87,8 +85,6 @@ private:
 
     Runtime& runtime_;
     Broadphase broadphase_;
-    // The kinds that are colliders, so a moved object's colliders are found without casts.
-    std::vector<const KindDesc*> colliderKinds_;
     std::vector<Collider*> byProxy_;
     size_t colliderCount_ = 0;
     uint64_t raysCast_ = 0;

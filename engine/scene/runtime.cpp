@@ -412,6 +412,8 @@ void Runtime::setParent(SceneObject& object, SceneObject* parent, bool keepWorld
     }
     const glm::vec3 position = object.transform_.position();
     const glm::quat rotation = object.transform_.rotation();
+    const int trackers = object.trackersInSubtree();
+    object.countTrackersInAncestors(-trackers);
     removeFromParentOrRoots(object);
     object.parent_ = parent;
     if (parent != nullptr) {
@@ -420,11 +422,19 @@ void Runtime::setParent(SceneObject& object, SceneObject* parent, bool keepWorld
     } else {
         object.scene_->roots_.push_back(&object);
     }
-    object.transform_.markWorldDirty();
+    object.countTrackersInAncestors(trackers);
+    object.transform_.parentChanged();
     if (keepWorld) {
         object.transform_.setPositionAndRotation(position, rotation);
     }
     refreshActive(object);
+}
+
+void Runtime::unqueueMoved(MoveTracker& tracker) {
+    if (tracker.queued_) {
+        tracker.queued_ = false;
+        std::erase(moved_, &tracker);
+    }
 }
 
 void Runtime::removeFromParentOrRoots(SceneObject& object) {
@@ -520,9 +530,8 @@ void Runtime::destroyNow(SceneObject& object) {
 }
 
 void Runtime::releaseObject(SceneObject& o) {
-    if (o.moveQueued_) {
-        std::erase(moved_, &o);
-    }
+    // Its trackers, colliders, left the move queue as they were disabled.
+    assert(o.ownTrackers_ == 0 && "a tracker outlived its object");
     for (auto& c : o.components_) {
         removeFromLists(*c);
         if (c->startPending_) {

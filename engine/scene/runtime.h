@@ -165,8 +165,9 @@ public:
     std::string describe(const Component& c) const;
     void invoke(Component& c, const OperationDesc& op, std::span<const Value> args);
 
-    // Objects whose place changed while tracked (see SceneObject::trackMoves), each once.
-    void queueMoved(SceneObject& object) { moved_.push_back(&object); }
+    // Trackers whose object's place changed (see SceneObject::trackMoves), each once.
+    void queueMoved(MoveTracker& tracker) { moved_.push_back(&tracker); }
+    void unqueueMoved(MoveTracker& tracker);
     template <class F> void drainMoved(F&& fn);
 
     // Scheduled calls.
@@ -250,7 +251,7 @@ private:
     std::vector<Component*> lists_[3];
     bool listDirty_[3] = {false, false, false};
     std::vector<Component*> pendingStart_;
-    std::vector<SceneObject*> moved_;
+    std::vector<MoveTracker*> moved_;
     std::vector<ScheduledCall> scheduled_;
     std::vector<PendingDestroy> pendingDestroy_;
     std::vector<std::function<void()>> frameObservers_;
@@ -287,9 +288,9 @@ template <class F> void Runtime::guarded(Component& c, const char* hook, F&& fn)
 
 template <class F> void Runtime::drainMoved(F&& fn) {
     // `fn` may read places, which queues nothing: reading never marks an object moved.
-    for (SceneObject* o : moved_) {
-        o->moveQueued_ = false;
-        fn(*o);
+    for (MoveTracker* t : moved_) {
+        t->queued_ = false;
+        fn(*t);
     }
     moved_.clear();
 }

@@ -15,8 +15,8 @@ SceneObject::~SceneObject() = default;
 void SceneObject::setLayer(int layer) {
     assert(layer >= 0 && layer < 32 && "layers are 0..31");
     layer_ = layer;
-    // The physics world files colliders by layer; a change counts like a move.
-    noteMoved();
+    // The physics world files colliders by layer; a change counts like a move of this object.
+    queueOwnTrackers();
 }
 
 void SceneObject::setActive(bool active) {
@@ -35,10 +35,51 @@ void SceneObject::setParent(SceneObject* parent, bool keepWorld) {
     runtime_->setParent(*this, parent, keepWorld);
 }
 
+void SceneObject::trackMoves(MoveTracker& tracker) {
+    tracker.nextOnObject_ = trackers_;
+    trackers_ = &tracker;
+    ++ownTrackers_;
+    countTrackersInAncestors(1);
+}
+
+void SceneObject::untrackMoves(MoveTracker& tracker) {
+    for (MoveTracker** link = &trackers_; *link != nullptr; link = &(*link)->nextOnObject_) {
+        if (*link == &tracker) {
+            *link = tracker.nextOnObject_;
+            tracker.nextOnObject_ = nullptr;
+            --ownTrackers_;
+            countTrackersInAncestors(-1);
+            runtime_->unqueueMoved(tracker);
+            return;
+        }
+    }
+}
+
 void SceneObject::noteMoved() {
-    if (moveTrackers_ > 0 && !moveQueued_) {
-        moveQueued_ = true;
-        runtime_->queueMoved(*this);
+    queueOwnTrackers();
+    // Stops once every tracker below has been found: a car's detection volume is queued without
+    // a visit to each of its wheels.
+    int left = trackersBelow_;
+    for (auto it = children_.begin(); left > 0 && it != children_.end(); ++it) {
+        if (const int inChild = (*it)->trackersInSubtree(); inChild > 0) {
+            (*it)->noteMoved();
+            left -= inChild;
+        }
+    }
+}
+
+void SceneObject::queueOwnTrackers() {
+    for (MoveTracker* t = trackers_; t != nullptr; t = t->nextOnObject_) {
+        if (!t->queued_) {
+            t->queued_ = true;
+            runtime_->queueMoved(*t);
+        }
+    }
+}
+
+void SceneObject::countTrackersInAncestors(int delta) {
+    for (SceneObject* p = parent_; p != nullptr; p = p->parent_) {
+        p->trackersBelow_ += delta;
     }
 }
 

@@ -18,6 +18,18 @@ class KindDesc;
 class Runtime;
 class Scene;
 
+// Part of something that keeps a copy of an object's world place (a collider's world shape).
+// While it tracks an object, every change to the place of that object or of an ancestor queues
+// it in the runtime, once until the queue is drained. The physics world drains the queue, so its
+// colliders are the only trackers.
+class MoveTracker {
+private:
+    friend class SceneObject;
+    friend class Runtime;
+    MoveTracker* nextOnObject_ = nullptr;
+    bool queued_ = false;
+};
+
 class SceneObject {
 public:
     SceneObject(const SceneObject&) = delete;
@@ -52,9 +64,10 @@ public:
     Scene* scene() const { return scene_; }
     bool destroyRequested() const { return destroyRequested_; }
 
-    // Models that cache world places (the physics world) ask to hear of moves: while at least
-    // one tracker holds, a move of this object or an ancestor queues it in the runtime once.
-    void trackMoves(bool track) { moveTrackers_ += track ? 1 : -1; }
+    // Models that cache world places (the physics world) ask to hear of moves.
+    void trackMoves(MoveTracker& tracker);
+    void untrackMoves(MoveTracker& tracker);
+    // The place of this object changed: queues its trackers and those of everything below it.
     void noteMoved();
 
     // "Root/Child/Leaf", for messages.
@@ -80,6 +93,11 @@ private:
     friend class Runtime;
     SceneObject(Runtime& runtime, HandleTable* table, std::string name);
     Component& attach(std::unique_ptr<Component> component, uint32_t callbacks);
+    void queueOwnTrackers();
+    int trackersInSubtree() const { return ownTrackers_ + trackersBelow_; }
+    // Adds to the count of trackers below every ancestor, as trackers come and go or this
+    // object changes parent.
+    void countTrackersInAncestors(int delta);
 
     Runtime* runtime_;
     HandleTable* table_;
@@ -93,8 +111,10 @@ private:
     bool activeSelf_ = true;
     bool activeInHierarchy_ = false;
     bool destroyRequested_ = false;
-    bool moveQueued_ = false;
-    int moveTrackers_ = 0;
+    MoveTracker* trackers_ = nullptr;
+    int ownTrackers_ = 0;
+    // Trackers on the objects below, so a move looks only where there are some.
+    int trackersBelow_ = 0;
     uint32_t componentsVersion_ = 0;
     Transform transform_;
     SceneObject* parent_ = nullptr;

@@ -56,65 +56,72 @@ glm::quat lookRotation(glm::vec3 forward, glm::vec3 up) {
 
 void Transform::setLocalPosition(glm::vec3 p) {
     localPosition_ = p;
-    markWorldDirty();
+    localChanged();
 }
 
 void Transform::setLocalRotation(glm::quat q) {
     localRotation_ = glm::normalize(q);
-    markWorldDirty();
+    localChanged();
 }
 
 void Transform::setLocalScale(glm::vec3 s) {
     localScale_ = s;
-    markWorldDirty();
+    localChanged();
 }
 
 void Transform::setLocal(glm::vec3 position, glm::quat rotation) {
     localPosition_ = position;
     localRotation_ = glm::normalize(rotation);
-    markWorldDirty();
+    localChanged();
 }
 
-void Transform::markWorldDirty() {
-    if (worldDirty_) {
-        // Everything below is dirty already: a dirty node never has a clean descendant.
-        return;
-    }
-    worldDirty_ = true;
+void Transform::localChanged() {
+    localDirty_ = true;
     owner_->noteMoved();
-    for (SceneObject* child : owner_->children()) {
-        child->transform().markWorldDirty();
+}
+
+void Transform::validateWorld() const {
+    const Transform* p = parent();
+    if (p != nullptr) {
+        p->validateWorld();
+        if (p->worldVersion_ != parentVersionSeen_) {
+            updateWorld(p);
+            return;
+        }
+    }
+    if (localDirty_) {
+        updateWorld(p);
     }
 }
 
-void Transform::updateWorld() const {
+void Transform::updateWorld(const Transform* p) const {
     // Translation * rotation * scale, written out: it is on every moving object's path. Both
     // matrices are affine, so the product needs only their upper 3 x 4 parts.
     const glm::mat3 turn = glm::mat3_cast(localRotation_);
     const glm::vec3 axes[3] = {turn[0] * localScale_.x, turn[1] * localScale_.y,
                                turn[2] * localScale_.z};
-    if (const Transform* p = parent()) {
-        const glm::mat4& outer = p->localToWorld();
+    if (p != nullptr) {
+        const glm::mat4& outer = p->world_;
         const glm::mat3 outerTurn(outer);
         for (int i = 0; i < 3; ++i) {
             world_[i] = glm::vec4(outerTurn * axes[i], 0.0f);
         }
         world_[3] = glm::vec4(outerTurn * localPosition_ + glm::vec3(outer[3]), 1.0f);
+        parentVersionSeen_ = p->worldVersion_;
     } else {
         for (int i = 0; i < 3; ++i) {
             world_[i] = glm::vec4(axes[i], 0.0f);
         }
         world_[3] = glm::vec4(localPosition_, 1.0f);
     }
-    worldDirty_ = false;
+    ++worldVersion_;
+    localDirty_ = false;
     // Most objects are only drawn and never asked for their world rotation: it waits for that.
     rotationDirty_ = true;
 }
 
 const glm::mat4& Transform::localToWorld() const {
-    if (worldDirty_) {
-        updateWorld();
-    }
+    validateWorld();
     return world_;
 }
 
@@ -129,37 +136,50 @@ glm::vec3 Transform::position() const {
 }
 
 glm::quat Transform::rotation() const {
-    if (worldDirty_) {
-        updateWorld();
-    }
+    validateWorld();
+    return validRotation();
+}
+
+const glm::quat& Transform::validRotation() const {
     if (rotationDirty_) {
         const Transform* p = parent();
         worldRotation_ =
-            p != nullptr ? glm::normalize(p->rotation() * localRotation_) : localRotation_;
+            p != nullptr ? glm::normalize(p->validRotation() * localRotation_) : localRotation_;
         rotationDirty_ = false;
     }
     return worldRotation_;
 }
 
+bool Transform::atWorldOrigin() const {
+    return localToWorld() == glm::mat4(1.0f) &&
+           validRotation() == glm::quat(1.0f, 0.0f, 0.0f, 0.0f);
+}
+
+// Under a parent at the world's origin (a level's root) the world values are the local ones:
+// the parent's inverses would only multiply by one.
 void Transform::setPosition(glm::vec3 world) {
-    if (const Transform* p = parent()) {
-        setLocalPosition(p->inverseTransformPoint(world));
-    } else {
-        setLocalPosition(world);
-    }
+    const Transform* p = parent();
+    localPosition_ = p == nullptr || p->atWorldOrigin() ? world : p->inverseTransformPoint(world);
+    localChanged();
 }
 
 void Transform::setRotation(glm::quat world) {
-    if (const Transform* p = parent()) {
-        setLocalRotation(glm::inverse(p->rotation()) * world);
-    } else {
-        setLocalRotation(world);
-    }
+    const Transform* p = parent();
+    localRotation_ = glm::normalize(
+        p == nullptr || p->atWorldOrigin() ? world : glm::inverse(p->rotation()) * world);
+    localChanged();
 }
 
 void Transform::setPositionAndRotation(glm::vec3 world, glm::quat worldRotation) {
-    setPosition(world);
-    setRotation(worldRotation);
+    const Transform* p = parent();
+    if (p == nullptr || p->atWorldOrigin()) {
+        localPosition_ = world;
+        localRotation_ = glm::normalize(worldRotation);
+    } else {
+        localPosition_ = p->inverseTransformPoint(world);
+        localRotation_ = glm::normalize(glm::inverse(p->rotation()) * worldRotation);
+    }
+    localChanged();
 }
 
 glm::vec3 Transform::transformPoint(glm::vec3 local) const {

@@ -3,6 +3,7 @@
 // parent chain. Directions follow the game's convention: forward +Z, right +X, up +Y. Euler
 // angles are degrees, yaw (about Y) outermost, then pitch (about X), then roll (about Z).
 
+#include <cstdint>
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
 
@@ -64,11 +65,19 @@ public:
     int childCount() const;
     Transform& child(int index) const;
 
-    // Called by the scene object when the parent changes, and down the tree on every change.
-    void markWorldDirty();
+    // Called by the runtime when the object's parent changes.
+    void parentChanged() { localChanged(); }
 
 private:
-    void updateWorld() const;
+    // World values are worked out when read rather than marked stale down the tree on every
+    // move: a move costs the same whatever hangs below it, a read walks up the parent chain.
+    void validateWorld() const;
+    void updateWorld(const Transform* parent) const;
+    // The world rotation of a transform whose world is valid, and so its parent's too.
+    const glm::quat& validRotation() const;
+    void localChanged();
+    // Whether the world place is exactly the identity, so that world values are local ones.
+    bool atWorldOrigin() const;
 
     SceneObject* owner_;
     glm::vec3 localPosition_{0.0f};
@@ -79,7 +88,11 @@ private:
 
     mutable glm::mat4 world_{1.0f};
     mutable glm::quat worldRotation_{1.0f, 0.0f, 0.0f, 0.0f};
-    mutable bool worldDirty_ = true;
+    // world_ holds while the local values are unchanged since it was worked out and the parent's
+    // world is still the one it was worked out from: each working out gives a new version.
+    mutable uint64_t worldVersion_ = 0;
+    mutable uint64_t parentVersionSeen_ = 0;
+    mutable bool localDirty_ = true;
     mutable bool rotationDirty_ = true;
 };
 

@@ -3,7 +3,10 @@
 #include "tests/support/runtime_fixture.h"
 
 #include <cmath>
+#include <functional>
+#include <glm/gtc/matrix_transform.hpp>
 #include <gtest/gtest.h>
+#include <vector>
 
 using namespace engine;
 using testing_support::RuntimeFixture;
@@ -104,6 +107,83 @@ TEST(Transform, RotateLookAtAndRotateAround) {
     t.setPosition({1, 0, 0});
     t.rotateAround({0, 0, 0}, {0, 1, 0}, 90.0f);
     expectNear(t.position(), {0, 0, -1});
+}
+
+} // namespace
+
+namespace {
+
+// The world matrix composed from the local values up the chain, with nothing cached.
+glm::mat4 composedWorld(const Transform& t) {
+    const glm::mat4 local = glm::translate(glm::mat4(1.0f), t.localPosition()) *
+                            glm::mat4_cast(t.localRotation()) *
+                            glm::scale(glm::mat4(1.0f), t.localScale());
+    return t.parent() != nullptr ? composedWorld(*t.parent()) * local : local;
+}
+
+// World values are worked out when read, from the parent's as last worked out: after any edit
+// anywhere in the tree, every object reads what composing its chain from scratch gives.
+TEST(Transform, WorldValuesReadAfterAnyEditAgreeWithTheChainComposedAfresh) {
+    RuntimeFixture f;
+    Runtime& rt = f.rt();
+    SceneObject& level = rt.createObject("level");
+    SceneObject& car = rt.createObject("car", &level);
+    SceneObject& body = rt.createObject("body", &car);
+    SceneObject& wheel = rt.createObject("wheel", &body);
+    SceneObject& other = rt.createObject("other");
+    car.transform().setLocalPosition({5, 0, 2});
+    body.transform().setLocalPosition({0, 1, 0});
+    body.transform().setLocalScale({2, 2, 2});
+    wheel.transform().setLocalPosition({1, -0.5f, 1.5f});
+    other.transform().setPositionAndRotation({-3, 0, 7}, quatFromEuler({0, 90, 0}));
+
+    const std::vector<std::pair<const char*, std::function<void()>>> edits = {
+        {"the top of the chain moves",
+         [&] {
+             level.transform().setLocalPosition({100, 0, 0});
+         }},
+        {"the top turns",
+         [&] {
+             level.transform().rotate({0, 1, 0}, 30.0f);
+         }},
+        {"the middle moves in world space",
+         [&] {
+             car.transform().setPosition({1, 2, 3});
+         }},
+        {"a leaf turns, then its parent moves after it was read",
+         [&] {
+             wheel.transform().rotate({-1, 0, 0}, 50.0f);
+             (void)body.transform().position();
+             body.transform().setLocalPosition({0, 2, 0});
+         }},
+        {"the middle is re-parented in place", [&] { body.setParent(&other); }},
+        {"the old parent moves",
+         [&] {
+             car.transform().setLocalPosition({9, 9, 9});
+         }},
+        {"the new parent moves",
+         [&] {
+             other.transform().rotate({0, 1, 0}, -45.0f);
+         }},
+        {"re-parented back without keeping its place", [&] { body.setParent(&car, false); }},
+        {"the middle leaves every parent", [&] { body.setParent(nullptr); }},
+    };
+    for (const auto& [what, edit] : edits) {
+        SCOPED_TRACE(what);
+        edit();
+        // Leaf first, so a read up the chain validates the ancestors on the way.
+        for (SceneObject* o : {&wheel, &body, &car, &level, &other}) {
+            const glm::mat4 expected = composedWorld(o->transform());
+            for (int c = 0; c < 4; ++c) {
+                expectNear(glm::vec3(o->transform().localToWorld()[c]), glm::vec3(expected[c]));
+            }
+            expectNear(o->transform().forward(), glm::normalize(glm::vec3(expected[2])));
+        }
+    }
+    // Keeping its world place through a re-parent reads back the same place.
+    const glm::vec3 before = wheel.transform().position();
+    body.setParent(&other);
+    expectNear(wheel.transform().position(), before);
 }
 
 } // namespace
