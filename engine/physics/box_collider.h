@@ -9,6 +9,12 @@ class BoxCollider : public Collider {
 public:
     glm::vec3 size{1.0f};
     Shape worldShape() const override;
+
+protected:
+    Aabb placeShape(Shape& shape) const override;
+
+private:
+    void place(Box& box) const;
 };
 
 } // namespace engine

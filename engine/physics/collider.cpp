@@ -14,6 +14,11 @@ SceneObject& Collider::hitObject() const {
     return body != nullptr ? body->object() : object();
 }
 
+Aabb Collider::placeShape(Shape& shape) const {
+    shape = worldShape();
+    return bounds(shape);
+}
+
 void Collider::onEnable() {
     runtime().model<PhysicsWorld>().add(*this);
 }

@@ -28,6 +28,11 @@ public:
     void onEnable() override;
     void onDisable() override;
 
+protected:
+    // Puts the world shape in `shape` and returns its bounds: the physics world's refresh of a
+    // moved collider, which a kind may do without building a shape to copy and inspect.
+    virtual Aabb placeShape(Shape& shape) const;
+
 private:
     friend class PhysicsWorld;
     uint32_t proxy_ = UINT32_MAX;

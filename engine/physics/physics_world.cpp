@@ -35,11 +35,11 @@ void PhysicsWorld::add(Collider& c) {
     if (c.proxy_ != UINT32_MAX) {
         return;
     }
-    c.shape_ = c.worldShape();
+    const Aabb box = c.placeShape(c.shape_);
     c.body_ = c.attachedBody();
     c.bodyParent_ = c.object().parent();
     c.layerBit_ = layerBitOf(c);
-    c.proxy_ = broadphase_.add(bounds(c.shape_), c.layerBit_, kindOf(c));
+    c.proxy_ = broadphase_.add(box, c.layerBit_, kindOf(c));
     if (c.proxy_ >= byProxy_.size()) {
         byProxy_.resize(c.proxy_ + 1, nullptr);
     }
@@ -87,7 +87,7 @@ void PhysicsWorld::bodiesChanged(SceneObject& root) {
 }
 
 void PhysicsWorld::refresh(Collider& c) {
-    c.shape_ = c.worldShape();
+    const Aabb box = c.placeShape(c.shape_);
     if (c.object().parent() != c.bodyParent_) {
         // Re-parented: the body it belongs to may have changed.
         c.body_ = c.attachedBody();
@@ -99,14 +99,14 @@ void PhysicsWorld::refresh(Collider& c) {
         broadphase_.remove(c.proxy_);
         byProxy_[c.proxy_] = nullptr;
         c.layerBit_ = layerBit;
-        c.proxy_ = broadphase_.add(bounds(c.shape_), layerBit, kindOf(c));
+        c.proxy_ = broadphase_.add(box, layerBit, kindOf(c));
         if (c.proxy_ >= byProxy_.size()) {
             byProxy_.resize(c.proxy_ + 1, nullptr);
         }
         byProxy_[c.proxy_] = &c;
         return;
     }
-    broadphase_.update(c.proxy_, bounds(c.shape_));
+    broadphase_.update(c.proxy_, box);
 }
 
 void PhysicsWorld::refreshMoved() {
