@@ -39,7 +39,39 @@ glm::vec3 eulerFromQuat(glm::quat q, glm::vec3 hint) {
     return {deg.x, wrapNear(deg.y, hint.y), wrapNear(deg.z, hint.z)};
 }
 
+namespace {
+
+// Turning about the world's up by the heading of `f`, then about the new right by its pitch:
+// each half angle's quaternion comes from the cosine and sine of the whole angle, so the
+// rotation takes three square roots and no trigonometry or matrix. `f` is not vertical.
+glm::quat yawThenPitch(glm::vec3 f) {
+    const float across = std::sqrt(f.x * f.x + f.z * f.z);
+    const float length = std::sqrt(across * across + f.y * f.y);
+    // The heading's half angle as (cos, sin), scaled by 2 cos and so free of cancellation
+    // facing away from +Z, where it is taken scaled by 2 sin instead.
+    const bool ahead = f.z >= 0.0f;
+    const float yawCos = ahead ? across + f.z : f.x;
+    const float yawSin = ahead ? f.x : across - f.z;
+    const float yawNormSq = 2.0f * across * (ahead ? yawCos : yawSin);
+    // The pitch's half angle likewise; its cosine is never negative.
+    const float pitchCos = length + across;
+    const float pitchSin = -f.y;
+    const float pitchNormSq = 2.0f * length * pitchCos;
+    // In double, so that neither a far target nor a near one leaves the range of float.
+    const float scale = static_cast<float>(
+        1.0 / std::sqrt(static_cast<double>(yawNormSq) * static_cast<double>(pitchNormSq)));
+    return glm::quat(yawCos * pitchCos * scale, yawCos * pitchSin * scale,
+                     yawSin * pitchCos * scale, -yawSin * pitchSin * scale);
+}
+
+} // namespace
+
 glm::quat lookRotation(glm::vec3 forward, glm::vec3 up) {
+    // Facing anywhere but straight up or down with the world's up, the usual case by far.
+    if (up == glm::vec3(0, 1, 0) &&
+        forward.x * forward.x + forward.z * forward.z >= 1e-12f * glm::dot(forward, forward)) {
+        return yawThenPitch(forward);
+    }
     const glm::vec3 z = glm::normalize(forward);
     glm::vec3 x = glm::cross(up, z);
     if (glm::dot(x, x) < 1e-12f) {

@@ -187,3 +187,28 @@ TEST(Transform, WorldValuesReadAfterAnyEditAgreeWithTheChainComposedAfresh) {
 }
 
 } // namespace
+
+namespace {
+
+// Facing any way, the rotation is unit, turns +Z to the direction and keeps the right vector
+// level with the up vector above the horizon; straight behind and straight up included.
+TEST(Transform, LookRotationFacesEveryWayWithItsRightLevel) {
+    const glm::vec3 directions[] = {
+        {0, 0, 1},          {0, 0, -1},          {1, 0, 0},         {-3, 0, 0}, {1e-4f, 0, -1},
+        {-1e-4f, 0.2f, -1}, {0.3f, -0.9f, 0.2f}, {2000, 15, -1800}, {0, 1, 0},  {0, -1e-8f, 0}};
+    for (const glm::vec3 d : directions) {
+        SCOPED_TRACE(testing::Message() << d.x << ", " << d.y << ", " << d.z);
+        const glm::quat q = lookRotation(d);
+        EXPECT_NEAR(glm::length(q), 1.0f, 1e-6f);
+        expectNear(q * glm::vec3(0, 0, 1), glm::normalize(d), 1e-6f);
+        if (d.x != 0.0f || d.z != 0.0f) {
+            EXPECT_NEAR((q * glm::vec3(1, 0, 0)).y, 0.0f, 1e-6f);
+            EXPECT_GE((q * glm::vec3(0, 1, 0)).y, 0.0f);
+        }
+    }
+    // Another up vector: the right vector is square to it.
+    const glm::quat tilted = lookRotation({1, 0, 0}, {0, 0, 1});
+    expectNear(tilted * glm::vec3(0, 1, 0), {0, 0, 1}, 1e-6f);
+}
+
+} // namespace
