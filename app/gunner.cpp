@@ -53,7 +53,7 @@ engine::Collider* solidBody(const engine::SceneObject& object) {
     return nullptr;
 }
 
-glm::vec3 aimPoint(const engine::Component& target, const engine::Collider* body) {
+glm::vec3 aimPoint(const engine::SceneObject& target, const engine::Collider* body) {
     if (body != nullptr) {
         return body->transform().transformPoint(body->center);
     }
@@ -77,7 +77,7 @@ void Gunner::afterFrame(engine::Runtime& runtime) {
     const Target* target = nearestTarget(gun->GunEndPoint->transform().position(), gun->distance);
     bool firing = false;
     if (target != nullptr) {
-        aimAt(*gun, aimPoint(*target->component, target->body.get()));
+        aimAt(*gun, aimPoint(*target->object, target->body.get()));
         firing = inView(runtime, *gun, *target);
     }
     holdFire(runtime, firing);
@@ -126,7 +126,8 @@ void Gunner::listTargets(engine::Runtime& runtime) {
         }
         engine::Collider* body = solidBody(object);
         targets_.push_back(
-            {target, body != nullptr ? engine::refTo(*body) : engine::Ref<engine::Collider>()});
+            {target, &object,
+             body != nullptr ? engine::refTo(*body) : engine::Ref<engine::Collider>()});
     }
 }
 
@@ -156,11 +157,10 @@ const Gunner::Target* Gunner::nearestTarget(glm::vec3 from, float range) const {
     const Target* best = nullptr;
     float bestDistance = range * range;
     for (const Target& t : targets_) {
-        const game::ShootableComponent& c = *t.component;
-        if (!c.object().activeInHierarchy() || !c.targetAlive()) {
+        if (!t.object->activeInHierarchy() || !t.component->targetAlive()) {
             continue;
         }
-        const float d = glm::distance2(from, aimPoint(c, t.body.get()));
+        const float d = glm::distance2(from, aimPoint(*t.object, t.body.get()));
         if (d <= bestDistance) {
             bestDistance = d;
             best = &t;
@@ -197,7 +197,7 @@ bool Gunner::inView(engine::Runtime& runtime, const game::Player& gun, const Tar
     ++sightRays_;
     const auto hit = runtime.model<engine::PhysicsWorld>().raycast(
         muzzle.position(), muzzle.forward(), gun.distance, game::Player::kShotLayers);
-    return hit && hit->object == &target.component->object();
+    return hit && hit->object == target.object;
 }
 
 void Gunner::holdFire(engine::Runtime& runtime, bool hold) {

@@ -32,8 +32,9 @@ public:
 
 private:
     struct Target {
-        // Listed in the runtime's gun targets, so valid while the list keeps its version.
+        // Listed in the runtime's gun targets, so both valid while the list keeps its version.
         game::ShootableComponent* component = nullptr;
+        const engine::SceneObject* object = nullptr;
         // Where to aim: the centre of the target's solid collider, or its object's place.
         engine::Ref<engine::Collider> body;
     };
