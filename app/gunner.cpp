@@ -17,9 +17,9 @@ namespace app {
 
 namespace {
 
-// Targets come with the level model, which the controller activates at its start, and stay; a
-// scan every two seconds finds them while the loading screen is still up and keeps the
-// per-frame work to the targets alone.
+// The gun and its button come with the scene and stay, and the targets announce themselves; a
+// look every two seconds still catches what changed without a creation (a collider added to a
+// target, a target switched on again, a gun switched off).
 constexpr int kRescanFrames = 120;
 
 bool pressCalls(const engine::Button& button, const game::Player& gun) {
@@ -32,20 +32,28 @@ bool pressCalls(const engine::Button& button, const game::Player& gun) {
     return false;
 }
 
-// The solid collider a shot would meet: on the target's object or below it, on the gun's layers.
-engine::Collider* solidBody(const engine::SceneObject& object,
-                            std::vector<engine::Collider*>& colliders) {
-    colliders.clear();
-    object.getAllInChildren(colliders);
-    for (engine::Collider* c : colliders) {
-        if (!c->isTrigger && (game::Player::kShotLayers & (1U << c->object().layer())) != 0) {
+// The solid collider a shot would meet: on the target's object or below it (the first, depth
+// first, among active objects), on the gun's layers.
+engine::Collider* solidBody(const engine::SceneObject& object) {
+    if (!object.activeInHierarchy()) {
+        return nullptr;
+    }
+    for (const auto& component : object.components()) {
+        auto* c = dynamic_cast<engine::Collider*>(component.get());
+        if (c != nullptr && !c->isTrigger &&
+            (game::Player::kShotLayers & (1U << c->object().layer())) != 0) {
+            return c;
+        }
+    }
+    for (const engine::SceneObject* child : object.children()) {
+        if (engine::Collider* c = solidBody(*child)) {
             return c;
         }
     }
     return nullptr;
 }
 
-glm::vec3 aimPoint(const engine::Component& target, const engine::Collider* body) {
+glm::vec3 aimPoint(const engine::SceneObject& target, const engine::Collider* body) {
     if (body != nullptr) {
         return body->transform().transformPoint(body->center);
     }
@@ -55,9 +63,10 @@ glm::vec3 aimPoint(const engine::Component& target, const engine::Collider* body
 } // namespace
 
 void Gunner::afterFrame(engine::Runtime& runtime) {
-    // A gun that went (a scene load) is looked for again at once; a scene without one, now and
-    // then.
-    if (--framesToRescan_ <= 0 || (hadGun_ && !gun_)) {
+    // A gun that went (a scene load) is looked for again at once, and so are the targets when
+    // their list changed; the rest now and then.
+    if (--framesToRescan_ <= 0 || (hadGun_ && !gun_) ||
+        game::gunTargets(runtime).version != listVersion_) {
         scan(runtime);
     }
     game::Player* gun = gun_.get();
@@ -68,7 +77,7 @@ void Gunner::afterFrame(engine::Runtime& runtime) {
     const Target* target = nearestTarget(gun->GunEndPoint->transform().position(), gun->distance);
     bool firing = false;
     if (target != nullptr) {
-        aimAt(*gun, aimPoint(*target->component.get(), target->body.get()));
+        aimAt(*gun, aimPoint(*target->object, target->body.get()));
         firing = inView(runtime, *gun, *target);
     }
     holdFire(runtime, firing);
@@ -76,36 +85,50 @@ void Gunner::afterFrame(engine::Runtime& runtime) {
 
 void Gunner::scan(engine::Runtime& runtime) {
     framesToRescan_ = kRescanFrames;
-    guns_.clear();
-    found_.clear();
-    for (engine::SceneObject* root : runtime.activeScene().roots()) {
-        root->getAllInChildren(guns_);
-        root->getAllInChildren(found_);
-    }
-    gun_ = {};
-    look_ = {};
-    for (game::Player* gun : guns_) {
-        if (gun->isActiveAndEnabled()) {
-            gun_ = engine::refTo(*gun);
-            if (auto* look = gun->object().getInParent<game::LookCamera>()) {
-                look_ = engine::refTo(*look);
+    findGun(runtime);
+    listTargets(runtime);
+    findFireButton(runtime);
+}
+
+// The gun stays while it is on; only when it goes or is switched off is the scene searched.
+void Gunner::findGun(engine::Runtime& runtime) {
+    if (const game::Player* gun = gun_.get(); gun == nullptr || !gun->isActiveAndEnabled()) {
+        gun_ = {};
+        guns_.clear();
+        for (engine::SceneObject* root : runtime.activeScene().roots()) {
+            root->getAllInChildren(guns_);
+        }
+        for (game::Player* candidate : guns_) {
+            if (candidate->isActiveAndEnabled()) {
+                gun_ = engine::refTo(*candidate);
+                break;
             }
-            break;
+        }
+    }
+    look_ = {};
+    if (const game::Player* gun = gun_.get()) {
+        if (auto* look = gun->object().getInParent<game::LookCamera>()) {
+            look_ = engine::refTo(*look);
         }
     }
     hadGun_ = gun_.alive();
+}
+
+// The active scene's targets whose objects are active now.
+void Gunner::listTargets(engine::Runtime& runtime) {
+    const game::GunTargetList& list = game::gunTargets(runtime);
+    listVersion_ = list.version;
     targets_.clear();
-    for (game::Shootable* shootable : found_) {
-        auto* component = dynamic_cast<engine::Component*>(shootable);
-        if (component == nullptr) {
+    for (game::ShootableComponent* target : list.targets) {
+        const engine::SceneObject& object = target->object();
+        if (object.scene() != &runtime.activeScene() || !object.activeInHierarchy()) {
             continue;
         }
-        engine::Collider* body = solidBody(component->object(), colliders_);
+        engine::Collider* body = solidBody(object);
         targets_.push_back(
-            {component->ref(), shootable,
+            {target, &object,
              body != nullptr ? engine::refTo(*body) : engine::Ref<engine::Collider>()});
     }
-    findFireButton(runtime);
 }
 
 void Gunner::findFireButton(engine::Runtime& runtime) {
@@ -134,11 +157,10 @@ const Gunner::Target* Gunner::nearestTarget(glm::vec3 from, float range) const {
     const Target* best = nullptr;
     float bestDistance = range * range;
     for (const Target& t : targets_) {
-        const engine::Component* c = t.component.get();
-        if (c == nullptr || !c->object().activeInHierarchy() || !t.shootable->targetAlive()) {
+        if (!t.object->activeInHierarchy() || !t.component->targetAlive()) {
             continue;
         }
-        const float d = glm::distance2(from, aimPoint(*c, t.body.get()));
+        const float d = glm::distance2(from, aimPoint(*t.object, t.body.get()));
         if (d <= bestDistance) {
             bestDistance = d;
             best = &t;
@@ -175,7 +197,7 @@ bool Gunner::inView(engine::Runtime& runtime, const game::Player& gun, const Tar
     ++sightRays_;
     const auto hit = runtime.model<engine::PhysicsWorld>().raycast(
         muzzle.position(), muzzle.forward(), gun.distance, game::Player::kShotLayers);
-    return hit && hit->object == &target.component.get()->object();
+    return hit && hit->object == target.object;
 }
 
 void Gunner::holdFire(engine::Runtime& runtime, bool hold) {

@@ -1,11 +1,11 @@
 #pragma once
 // Mans the gun as a player would. At the end of each frame it picks the nearest live enemy car or
-// helicopter within the gun's range, turns the gun's look camera toward it (its yaw and `rotY`,
-// as the mouse look would, so the camera and the gun below it turn together) and holds the fire
-// button while the target is in view: a ray from the muzzle along the gun, on the gun's layers
-// and within its range, meets the target first. It lets go when nothing is in view, while the
-// game is paused, and when the gun goes. The button is held through the UI's hit test, like a
-// finger, so a dialog or an ad over it keeps the gun quiet.
+// helicopter (of the runtime's gun targets) within the gun's range, turns the gun's look camera
+// toward it (its yaw and `rotY`, as the mouse look would, so the camera and the gun below it turn
+// together) and holds the fire button while the target is in view: a ray from the muzzle along the
+// gun, on the gun's layers and within its range, meets the target first. It lets go when nothing is
+// in view, while the game is paused, and when the gun goes. The button is held through the UI's hit
+// test, like a finger, so a dialog or an ad over it keeps the gun quiet.
 //
 // The gun's barrel is taken to point along its look camera, as the gun camera template has it.
 
@@ -32,14 +32,16 @@ public:
 
 private:
     struct Target {
-        engine::Ref<engine::Component> component;
-        // Valid while `component` is.
-        game::Shootable* shootable = nullptr;
+        // Listed in the runtime's gun targets, so both valid while the list keeps its version.
+        game::ShootableComponent* component = nullptr;
+        const engine::SceneObject* object = nullptr;
         // Where to aim: the centre of the target's solid collider, or its object's place.
         engine::Ref<engine::Collider> body;
     };
 
     void scan(engine::Runtime& runtime);
+    void findGun(engine::Runtime& runtime);
+    void listTargets(engine::Runtime& runtime);
     void findFireButton(engine::Runtime& runtime);
     const Target* nearestTarget(glm::vec3 from, float range) const;
     void aimAt(const game::Player& gun, glm::vec3 point);
@@ -50,17 +52,17 @@ private:
     engine::Ref<game::LookCamera> look_;
     engine::Ref<engine::Button> fireButton_;
     std::vector<Target> targets_;
+    // The version of the gun target list that `targets_` was taken from.
+    uint64_t listVersion_ = 0;
     int framesToRescan_ = 0;
     bool hadGun_ = false;
     // The fire button is held by this gunner's press; `pressFrames_` counts frames since it.
     bool holding_ = false;
     int pressFrames_ = 0;
     int64_t sightRays_ = 0;
-    // Reused by each scan, so looking costs no allocation once they have grown.
-    std::vector<game::Shootable*> found_;
+    // Reused by each search, so looking costs no allocation once they have grown.
     std::vector<game::Player*> guns_;
     std::vector<engine::Button*> buttons_;
-    std::vector<engine::Collider*> colliders_;
 };
 
 } // namespace app

@@ -64,6 +64,9 @@ void ParticleSystem::play() {
     cycleTime_ = 0.0f;
     owed_ = 0.0f;
     emit(burst, runtime().clock().time());
+    if (model_ != nullptr) {
+        model_->wake(*this);
+    }
 }
 
 void ParticleSystem::stop() {

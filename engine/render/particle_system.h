@@ -19,6 +19,7 @@
 namespace engine {
 
 class KindRegistry;
+class RenderModel;
 
 class ParticleSystem : public Component {
 public:
@@ -59,15 +60,19 @@ public:
     int plays() const { return plays_; }
     int stops() const { return stops_; }
 
-    // Called by the render model once a frame: particles age by `deltaTime` seconds, ending
-    // at `now`.
+    // Called by the render model once a frame while the system is busy (emitting, or with
+    // particles alive): particles age by `deltaTime` seconds, ending at `now`.
     void simulate(double now, float deltaTime);
 
     void onEnable() override;
     void onDisable() override;
 
 private:
+    friend class RenderModel;
+
     const char* settingsProblem() const;
+    // Emitting or holding particles: what a step can change.
+    bool busy() const { return emitting_ || count_ > 0; }
     void emit(int count, double now);
     void expire(double now);
     void fitBuffer();
@@ -83,6 +88,10 @@ private:
     int count_ = 0;
     int plays_ = 0;
     int stops_ = 0;
+    // The render model that steps this system while it is enabled, and whether the system is in
+    // its list of busy systems.
+    RenderModel* model_ = nullptr;
+    bool stepped_ = false;
 };
 
 } // namespace engine

@@ -244,11 +244,26 @@ void RenderModel::remove(MeshRenderer& renderer) {
 }
 
 void RenderModel::add(ParticleSystem& particles) {
-    particles_.push_back(&particles);
+    particles.model_ = this;
+    // Played while it was off, it has been emitting since.
+    if (particles.busy()) {
+        wake(particles);
+    }
 }
 
 void RenderModel::remove(ParticleSystem& particles) {
-    removeFrom(particles_, &particles);
+    particles.model_ = nullptr;
+    if (particles.stepped_) {
+        particles.stepped_ = false;
+        removeFrom(busyParticles_, &particles);
+    }
+}
+
+void RenderModel::wake(ParticleSystem& particles) {
+    if (particles.model_ == this && !particles.stepped_) {
+        particles.stepped_ = true;
+        busyParticles_.push_back(&particles);
+    }
 }
 
 void RenderModel::add(TrailRenderer& trail) {
@@ -262,10 +277,8 @@ void RenderModel::remove(TrailRenderer& trail) {
 // [SECTION] The frame
 
 void RenderModel::render() {
+    stepParticles();
     const Clock& clock = runtime_.clock();
-    for (ParticleSystem* p : particles_) {
-        p->simulate(clock.time(), clock.deltaTime());
-    }
     for (TrailRenderer* t : trails_) {
         t->step(clock.time());
     }
@@ -279,6 +292,22 @@ void RenderModel::render() {
     }
     backend_->endFrame();
     traceFrame();
+}
+
+// A system that is idle after its step leaves the list until it plays again.
+void RenderModel::stepParticles() {
+    const Clock& clock = runtime_.clock();
+    for (size_t i = 0; i < busyParticles_.size();) {
+        ParticleSystem& p = *busyParticles_[i];
+        p.simulate(clock.time(), clock.deltaTime());
+        if (p.busy()) {
+            ++i;
+            continue;
+        }
+        p.stepped_ = false;
+        busyParticles_[i] = busyParticles_.back();
+        busyParticles_.pop_back();
+    }
 }
 
 // Blits made before the cameras draw (in a frame update, say) belong to the frame too.
@@ -372,7 +401,7 @@ std::span<const MeshRenderer* const> CameraDraw::renderers() const {
 
 void RenderModel::collectParticlesAndTrails(const Camera& camera) {
     visibleParticles_.clear();
-    for (const ParticleSystem* p : particles_) {
+    for (const ParticleSystem* p : busyParticles_) {
         if (p->particleCount() > 0 && camera.sees(p->object().layer())) {
             visibleParticles_.push_back(p);
         }

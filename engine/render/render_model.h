@@ -76,6 +76,8 @@ public:
     void remove(MeshRenderer& renderer);
     void add(ParticleSystem& particles);
     void remove(ParticleSystem& particles);
+    // A system that starts playing: stepped each frame from now until it is idle again.
+    void wake(ParticleSystem& particles);
     void add(TrailRenderer& trail);
     void remove(TrailRenderer& trail);
 
@@ -118,6 +120,7 @@ private:
     void openFrame();
     void draw(const Image& source, const Image& destination, const Material* material, int pass);
     void drawCamera(Camera& camera);
+    void stepParticles();
     void collectParticlesAndTrails(const Camera& camera);
     std::span<const MeshRenderer* const> visibleRenderers() const;
     void collectImagePasses(const Camera& camera);
@@ -138,7 +141,9 @@ private:
 
     std::vector<Camera*> cameras_;
     std::vector<MeshRenderer*> renderers_;
-    std::vector<ParticleSystem*> particles_;
+    // The enabled particle systems that emit or have particles alive: the rest, most of them,
+    // neither change in a step nor draw anything.
+    std::vector<ParticleSystem*> busyParticles_;
     std::vector<TrailRenderer*> trails_;
 
     // Reused every frame, so a steady frame allocates nothing.

@@ -7,6 +7,7 @@
 #include "game/combat/LiveController.h"
 #include "game/combat/RequiredFields.h"
 #include "game/combat/SpawnTrail.h"
+#include "game/combat/Spin.h"
 
 #include <string>
 
@@ -14,6 +15,8 @@ namespace game {
 
 namespace {
 const std::string kDestroy = "destroy";
+// Each wheel's turn a frame, about its own left axis.
+const Spin kTyreTurn(glm::vec3(-1.0f, 0.0f, 0.0f), Enemy::kTyreStepDegrees);
 } // namespace
 
 void Enemy::onStart() {
@@ -89,8 +92,7 @@ void Enemy::aimAtTarget() {
 
 void Enemy::Rotate_Tyres() {
     for (const auto& tyre : Tyres) {
-        tyre->transform().rotate(glm::vec3(-1.0f, 0.0f, 0.0f), kTyreStepDegrees,
-                                 engine::Space::Self);
+        kTyreTurn.apply(tyre->transform());
     }
 }
 

@@ -35,7 +35,7 @@
 
 namespace game {
 
-class Enemy : public engine::Component, public Shootable {
+class Enemy : public ShootableComponent {
 public:
     // Shots a second while the VIP is inside the detection volume.
     static constexpr float kFireRate = 3.0f;

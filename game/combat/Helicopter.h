@@ -27,7 +27,7 @@
 
 namespace game {
 
-class Helicopter : public engine::Component, public Shootable {
+class Helicopter : public ShootableComponent {
 public:
     // Shots a second while the VIP is inside the detection volume.
     static constexpr float kFireRate = 3.0f;

@@ -5,6 +5,7 @@
 // Fields: speed.
 
 #include "engine/scene/component.h"
+#include "game/combat/Spin.h"
 
 namespace game {
 
@@ -14,6 +15,11 @@ public:
     float speed = 0.0f;
 
     void onUpdate() override;
+
+private:
+    // The turn for `spinSpeed_`, worked out again when `speed` changes.
+    Spin spin_{glm::vec3(0.0f, 1.0f, 0.0f), 0.0f};
+    float spinSpeed_ = 0.0f;
 };
 
 } // namespace game

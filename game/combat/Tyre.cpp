@@ -2,14 +2,19 @@
 
 #include "engine/scene/runtime.h"
 #include "game/combat/Convey.h"
+#include "game/combat/Spin.h"
 
 namespace game {
+
+namespace {
+const Spin kTurn(glm::vec3(-1.0f, 0.0f, 0.0f), Tyre::kStepDegrees);
+} // namespace
 
 void Tyre::onUpdate() {
     if (Convey::StopWheels(runtime())) {
         return;
     }
-    transform().rotate(glm::vec3(-1.0f, 0.0f, 0.0f), kStepDegrees, engine::Space::Self);
+    kTurn.apply(transform());
 }
 
 } // namespace game

@@ -1,10 +1,15 @@
 // `convoy run --autoplay=gunner`, run as a separate process on a small scene: the gun camera with
-// its fire button, and helicopters near, far, out of range or behind a wall.
+// its fire button, and helicopters near, far, out of range or behind a wall; and the gunner in
+// this process, on the same scene, while its targets come and go.
 
+#include "app/gunner.h"
+#include "game/combat/Helicopter.h"
+#include "game/kinds.h"
 #include "tests/support/convoy_process.h"
 #include "tests/support/runtime_fixture.h"
 
 #include <fstream>
+#include <glm/gtx/norm.hpp>
 #include <gtest/gtest.h>
 #include <iterator>
 #include <nlohmann/json.hpp>
@@ -152,6 +157,35 @@ TEST_F(Gunner, HoldsFireWhileAWallHidesTheTarget) {
     const auto trace = play(gunnerScene({helicopter("near", {0, 2, 40}, 50), wall}), 3.0);
     EXPECT_TRUE(fireButtonCalls(trace).empty());
     EXPECT_EQ(destroyedAt(trace, "near"), -1);
+}
+
+// The gunner reads the runtime's list of targets: one that goes is dropped at once, and one that
+// comes is aimed at in the frame it comes.
+TEST(GunnerInProcess, TurnsAtOnceToATargetThatComesWhenTheOneItAimedAtGoes) {
+    json away = helicopter("away", {-60, 2, 60}, 50);
+    away["active"] = false;
+    const testing_support::TempDir dir;
+    testing_support::RuntimeFixture f(CONVOY_ASSETS);
+    game::registerGameKinds(f.kinds);
+    engine::Runtime& rt = f.rt();
+    ASSERT_TRUE(rt.loadSceneFileNow(
+        dir.write("Range.json", gunnerScene({helicopter("near", {0, 2, 30}, 1e6f), away}).dump())));
+    app::Gunner gunner;
+    rt.addFrameObserver([&] { gunner.afterFrame(rt); });
+    const auto aimsAt = [&](const char* id) {
+        const auto& muzzle = rt.findById("camera/gun")->get<game::Player>()->GunEndPoint;
+        const glm::vec3 from = muzzle->transform().position();
+        const glm::vec3 to = glm::normalize(rt.findById(id)->transform().position() - from);
+        return glm::dot(muzzle->transform().forward(), to) > 0.999f;
+    };
+
+    f.frames(10);
+    ASSERT_TRUE(aimsAt("near"));
+    rt.destroy(*rt.findById("near"));
+    f.frame();
+    rt.findById("away")->setActive(true);
+    f.frame();
+    EXPECT_TRUE(aimsAt("away"));
 }
 
 } // namespace

@@ -123,6 +123,17 @@ TEST_F(ParticleTest, HidingStopsAndClearsAndShowingAgainReplays) {
     EXPECT_FALSE(p.isPlaying());
 }
 
+TEST_F(ParticleTest, ASystemPlayedWhileItsComponentIsOffEmitsOnceItIsOn) {
+    ParticleSystem& p = system();
+    p.setEnabled(false);
+    p.playOnCreate = false;
+    p.play();
+    r.f.frames(10);
+    p.setEnabled(true);
+    r.f.frames(10);
+    EXPECT_EQ(p.particleCount(), 10) << "stepped from the frame it came on";
+}
+
 TEST_F(ParticleTest, CamerasCountTheSystemsWithParticlesOnTheLayersTheySee) {
     ParticleSystem& p = system();
     Camera& camera = r.camera();
