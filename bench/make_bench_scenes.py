@@ -23,10 +23,12 @@ ROUTE_RADIUS = 320.0
 BUILDINGS = 80
 VIP_HEALTH = 1_000_000
 SEED = 20261223
-# Detection volumes (layer 2) watch for the convoy alone: not for each other, nor for the
-# enemies' hulls (layer 3).
+# Detection volumes (layer 2) watch for the convoy alone (moved to layer 1): not for each other,
+# nor for the enemies' hulls (layer 3), nor for the buildings and the level's other solids (layer 0).
+CONVOY_LAYER = 1
+CONVOY_CARS = ("leadCar", "vipCar", "lastCar")
 PHYSICS_LAYERS = {"id": "physicsLayers", "name": "PhysicsLayers",
-                  "components": [{"kind": "PhysicsLayers", "ignoredPairs": [[2, 2], [2, 3]]}]}
+                  "components": [{"kind": "PhysicsLayers", "ignoredPairs": [[2, 2], [2, 3], [0, 2]]}]}
 
 
 def route():
@@ -176,6 +178,8 @@ def bench_scene(enemies, helis):
     controller["Levels"] = ["#level0", "#level1"]
     controller["loadingScreenDisplayTime"] = 1
     component(find({"children": objects}, "vipCar"), "VIP")["health"] = VIP_HEALTH
+    for car in CONVOY_CARS:
+        find({"children": objects}, car)["layer"] = CONVOY_LAYER
     # The gameplay buttons (the fire button among them) come with the objective dialog's OK.
     ok = component(find({"children": objects}, "objectiveOk"), "Button")["onClick"]
     show = {"target": "#gameplay:GameplayScript_Handler", "call": "showButtons"}
@@ -185,8 +189,8 @@ def bench_scene(enemies, helis):
     gun = camera.setdefault("overrides", {}).setdefault("gun:Player", {})
     gun.update({"distance": 500, "damage": 5, "BulletTrail": "@template/BenchTracer"})
     objects.append(heavy_level(enemies, helis))
-    if find({"children": objects}, "physicsLayers") is None:
-        objects.append(PHYSICS_LAYERS)
+    objects[:] = [o for o in objects if o.get("id") != "physicsLayers"]
+    objects.append(PHYSICS_LAYERS)
     return roots
 
 
