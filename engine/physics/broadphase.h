@@ -1,21 +1,26 @@
 #pragma once
 // Finds, among many proxies (the world bounds of colliders and trigger volumes), the pairs whose
-// bounds touch and the ones a ray passes through, at a cost that grows with what is near rather
-// than with every pair.
+// bounds touch and the ones a ray passes through, at a cost that grows with what moves and what is
+// near rather than with every pair.
 //
-// One uniform grid serves both questions. Each proxy is listed in the cells its bounds cover; the
-// grid is rebuilt from the proxies when a question is asked after a change, by a counting sort
-// over a dense array spanning the occupied bounds, which costs about as much as the proxies do and
-// needs no bookkeeping for proxies that move every step. Rays walk the same cells front to back,
-// so a caller can stop at the first hit. Proxies too large for the cells (ground, long walls) are
-// kept aside and tested directly. Buffers are reused: once warmed up, neither steps nor queries
-// allocate.
+// Proxies move a little every step, and only pairs on layers that pair, with a trigger among them
+// when the caller asks, are wanted; so both questions are answered from structures kept up to date
+// in place instead of rebuilt:
+// - A uniform grid lists each proxy in the cells its bounds cover. A move changes a proxy's cells
+//   only when it crosses a cell boundary, which is rare; the grid is laid out again only when a
+//   proxy leaves it. Rays walk its cells front to back, so a caller can stop at the first hit.
+//   Proxies too large for the cells (ground, long walls) are kept aside and tested directly.
+// - Each proxy also has fat bounds, its bounds grown by a margin. Candidate pairs are the wanted
+//   pairs whose fat bounds overlap; they are searched for only around a proxy that outgrew its
+//   fat bounds, and each pair search tests only the candidates' exact bounds.
+// Buffers are reused: once warmed up, neither steps nor queries allocate.
 
 #include "engine/physics/geometry.h"
 
 #include <array>
 #include <bit>
 #include <compare>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -56,10 +61,7 @@ public:
     std::span<const ProxyPair> findPairs();
     // Whether findPairs leaves out pairs of two solid proxies (the physics world wants only
     // pairs with a trigger volume among them). Off by default.
-    void setPairsNeedTrigger(bool needTrigger) {
-        pairsNeedTrigger_ = needTrigger;
-        pairsStale_ = true;
-    }
+    void setPairsNeedTrigger(bool needTrigger);
     // Whether proxies on layers a and b (0..31) may pair; all layers pair by default.
     void setLayersPair(int a, int b, bool pair);
 
@@ -73,58 +75,79 @@ public:
     void raycast(const Ray& ray, float maxDistance, const RayFilter& filter, Visit&& visit);
 
 private:
-    // What the pair search and rays read of a proxy, copied into every cell that lists it so
-    // that a cell's proxies lie together in memory.
-    // A cell lists its entries by group (layer and kind), so that the pair search passes over
-    // a whole group its row does not pair with in one step.
-    struct Entry {
-        Aabb bounds;
-        std::uint32_t layerBit = 0;
-        ProxyId id = 0;
-        // In a cell's list, the index past the last entry of this entry's group.
-        std::uint32_t groupEnd = 0;
-        ProxyKind kind = ProxyKind::Solid;
-    };
-    struct Proxy {
-        Entry entry;
-        bool live = false;
-    };
+    // Where a proxy is listed: in the grid's cells, among the large proxies, or nowhere yet
+    // (added or moved out of the grid, until the grid is laid out again).
+    enum class Place : std::uint8_t { Unlisted, Cells, Large };
     struct CellRange {
         glm::ivec3 min{0};
         glm::ivec3 max{0};
+        friend bool operator==(const CellRange&, const CellRange&) = default;
     };
-    struct Cell {
-        std::uint32_t start = 0;
-        std::uint32_t count = 0;
+    // How far a proxy's bounds may move with nothing to do but store them: their cells (in the
+    // base size) stay the same and they stay inside the fat bounds.
+    struct Stay {
+        glm::vec3 minLow{0.0f};
+        glm::vec3 minHigh{0.0f};
+        glm::vec3 maxLow{0.0f};
+        glm::vec3 maxHigh{0.0f};
     };
+    struct Proxy {
+        // What the pair search and rays read first.
+        Aabb bounds;
+        Aabb fat;
+        std::uint32_t layerBit = 0;
+        ProxyKind kind = ProxyKind::Solid;
+        bool live = false;
+        // Waiting for its candidate pairs to be searched for.
+        bool pending = false;
+        Place place = Place::Unlisted;
+        Stay stay;
+        // In grid cells, while place is Cells: of the bounds, and of the fat bounds.
+        CellRange range;
+        CellRange fatRange;
+    };
+    // Each cell's keys (cellKey), ascending.
+    using Cells = std::vector<std::vector<std::uint32_t>>;
     struct Visitor {
         void* context;
         float (*call)(void* context, ProxyId id, float entryDistance);
     };
 
     void walkRay(const Ray& ray, float maxDistance, const RayFilter& filter, Visitor visitor);
-    bool offer(const Entry& entry, const Ray& ray, glm::vec3 inverseDirection,
-               const RayFilter& filter, Visitor visitor, float& limit);
-    void markChanged() { gridStale_ = pairsStale_ = true; }
-    bool wanted(const Entry& a, const Entry& b) const {
-        return (!pairsNeedTrigger_ || a.kind == ProxyKind::Trigger ||
-                b.kind == ProxyKind::Trigger) &&
-               (layerPairs_[std::countr_zero(a.layerBit)] & b.layerBit) != 0;
-    }
-    void rebuildIfChanged();
+    bool offer(ProxyId id, const Ray& ray, glm::vec3 inverseDirection, const RayFilter& filter,
+               Visitor visitor, float& limit);
+
+    // Cells list proxies by group (layer and kind), then id: the order rays offer them in.
+    static std::uint32_t groupOf(const Proxy& proxy);
+    std::uint32_t cellKey(ProxyId id) const;
+    void refreshGroupPartners();
+
+    void moved(ProxyId id);
+    void computeStay(Proxy& proxy, const CellRange& baseRange) const;
+    void list(ProxyId id);
+    void unlist(ProxyId id);
+    void moveInCells(Cells& cells, ProxyId id, CellRange& from, const CellRange& to);
+    void addToCells(Cells& cells, ProxyId id, const CellRange& range, const CellRange* except);
+    void removeFromCells(Cells& cells, ProxyId id, const CellRange& range, const CellRange* except);
+    void layOutIfStale();
     void measureGrid();
-    void sortSmallByGroup();
-    void fillCells();
-    void markGroupEnds();
-    void pairCell(std::uint32_t cell);
-    void pairLargeProxies();
-    void sortPairs();
+    int cellOf(float x) const;
     CellRange cellRange(const Aabb& bounds) const;
+    bool isLarge(const CellRange& baseRange) const;
+    bool toGrid(const CellRange& baseRange, CellRange& range) const;
     std::uint32_t cellIndex(glm::ivec3 cell) const;
+    template <class Action> void forEachCell(const CellRange& range, Action&& action) const;
+
+    void markPending(ProxyId id);
+    void searchPending();
+    void searchAround(ProxyId id);
+    void keepTouchingCandidates();
     std::uint32_t nextStamp();
 
     float baseCellSize_;
     float inverseBaseCellSize_;
+    // How far fat bounds reach past a proxy's bounds.
+    float fatMargin_;
     std::vector<Proxy> proxies_;
     std::vector<ProxyId> freeIds_;
     bool gridStale_ = true;
@@ -137,25 +160,29 @@ private:
         all.fill(0xffffffffU);
         return all;
     }
+    // By group, the groups it pairs with, one bit each.
+    std::array<std::uint64_t, 64> groupPartners_{};
 
-    // The grid, rebuilt from proxies_ after a change.
+    // The grid: cells of cellSize_ (the base size, doubled as often as a wide spread of proxies
+    // needs), the one at gridOrigin_ first. It spans every small proxy's fat bounds.
     float cellSize_ = 0.0f;
     float inverseCellSize_ = 0.0f;
+    int coarsening_ = 0;    // cellSize_ is the base size times 2 to this power
+    glm::ivec3 gridLow_{0}; // in cells of cellSize_, from the world's origin
     glm::vec3 gridOrigin_{0.0f};
     glm::ivec3 gridCells_{0};
-    Aabb occupied_;                 // every live proxy, large ones included
-    std::vector<CellRange> ranges_; // by id, in grid cells
-    std::vector<Cell> cells_;       // each a stretch of cellEntries_
-    std::vector<Entry> cellEntries_;
-    std::vector<std::uint32_t> occupiedCells_;
-    std::vector<ProxyId> small_;
-    std::vector<ProxyId> groupScratch_;
-    std::array<std::uint32_t, 65> groupCounts_{};
-    std::vector<Entry> large_;
+    // Small proxies by the cells of their bounds, which rays walk, and by the cells of their fat
+    // bounds, where candidates are searched for.
+    Cells rayCells_;
+    Cells fatCells_;
+    std::vector<ProxyId> large_; // ascending
+    std::vector<std::uint32_t> layoutScratch_;
 
+    // Candidate pairs, ascending; pairs_ holds those whose bounds touch.
+    std::vector<ProxyPair> candidates_;
+    std::vector<ProxyId> pending_;
+    std::vector<ProxyPair> found_;
     std::vector<ProxyPair> pairs_;
-    std::vector<ProxyPair> sortScratch_;
-    std::vector<std::uint32_t> radixCounts_;
     // Marks the proxies a ray has already offered, so one spanning several cells is offered once.
     std::vector<std::uint32_t> stamps_;
     std::uint32_t stamp_ = 0;
