@@ -86,6 +86,13 @@ std::int64_t cellCount(glm::ivec3 min, glm::ivec3 max) {
     return size.x * size.y * size.z;
 }
 
+// As overlaps(), without branches: the pair search runs it on hundreds of candidates a step, about
+// half of which touch.
+bool touches(const Aabb& a, const Aabb& b) {
+    return (a.min.x <= b.max.x) & (a.min.y <= b.max.y) & (a.min.z <= b.max.z) &
+           (b.min.x <= a.max.x) & (b.min.y <= a.max.y) & (b.min.z <= a.max.z);
+}
+
 template <class Range> bool covers(const Range& range, glm::ivec3 cell) {
     return glm::all(glm::lessThanEqual(range.min, cell)) &&
            glm::all(glm::lessThanEqual(cell, range.max));
@@ -112,20 +119,19 @@ ProxyId Broadphase::add(const Aabb& bounds, std::uint32_t layerBit, ProxyKind ki
         id = static_cast<ProxyId>(proxies_.size());
         assert(id <= kIdMask && "too many proxies for the cell keys");
         proxies_.emplace_back();
+        targets_.emplace_back();
         stamps_.push_back(0);
     } else {
         id = freeIds_.back();
         freeIds_.pop_back();
     }
     // Field by field: pending may still be set from the id's last proxy, and stays listed.
+    targets_[id] = {bounds, layerBit, kind};
     Proxy& proxy = proxies_[id];
-    proxy.bounds = bounds;
-    proxy.layerBit = layerBit;
-    proxy.kind = kind;
     proxy.live = true;
     proxy.place = Place::Unlisted;
     proxy.fat = grown(bounds, fatMargin_);
-    computeStay(proxy, cellRange(bounds));
+    computeStay(proxy, bounds, cellRange(bounds));
     markPending(id);
     list(id);
     pairsStale_ = true;
@@ -135,10 +141,9 @@ ProxyId Broadphase::add(const Aabb& bounds, std::uint32_t layerBit, ProxyKind ki
 void Broadphase::update(ProxyId id, const Aabb& bounds) {
     assert(id < proxies_.size() && proxies_[id].live && "update of a proxy that was removed");
     assert(isFinite(bounds) && "Unbounded shapes (planes) are tested directly, not as proxies");
-    Proxy& proxy = proxies_[id];
-    proxy.bounds = bounds;
+    targets_[id].bounds = bounds;
     pairsStale_ = true;
-    const Stay& stay = proxy.stay;
+    const Stay& stay = proxies_[id].stay;
     if (glm::all(glm::greaterThanEqual(bounds.min, stay.minLow)) &&
         glm::all(glm::lessThanEqual(bounds.min, stay.minHigh)) &&
         glm::all(glm::greaterThanEqual(bounds.max, stay.maxLow)) &&
@@ -161,7 +166,7 @@ void Broadphase::remove(ProxyId id) {
 
 const Aabb& Broadphase::bounds(ProxyId id) const {
     assert(id < proxies_.size() && proxies_[id].live && "bounds of a proxy that was removed");
-    return proxies_[id].bounds;
+    return targets_[id].bounds;
 }
 
 void Broadphase::setPairsNeedTrigger(bool needTrigger) {
@@ -182,13 +187,14 @@ void Broadphase::setLayersPair(int a, int b, bool pair) {
 // [SECTION] Groups
 
 // Layers 0..31, solid before trigger.
-std::uint32_t Broadphase::groupOf(const Proxy& proxy) {
-    return static_cast<std::uint32_t>(std::countr_zero(proxy.layerBit)) * 2U +
-           (proxy.kind == ProxyKind::Trigger ? 1U : 0U);
+std::uint32_t Broadphase::groupOf(ProxyId id) const {
+    const Target& target = targets_[id];
+    return static_cast<std::uint32_t>(std::countr_zero(target.layerBit)) * 2U +
+           (target.kind == ProxyKind::Trigger ? 1U : 0U);
 }
 
 std::uint32_t Broadphase::cellKey(ProxyId id) const {
-    return (groupOf(proxies_[id]) << kIdBits) | id;
+    return (groupOf(id) << kIdBits) | id;
 }
 
 // The rules changed: every candidate is found again under the new ones.
@@ -207,6 +213,10 @@ void Broadphase::refreshGroupPartners() {
         }
         groupPartners_[group] = partners;
     }
+    forgetCandidates();
+}
+
+void Broadphase::forgetCandidates() {
     candidates_.clear();
     for (ProxyId id = 0; id < proxies_.size(); ++id) {
         if (proxies_[id].live) {
@@ -222,13 +232,14 @@ void Broadphase::refreshGroupPartners() {
 // searched for again, and new cells if they crossed into others.
 void Broadphase::moved(ProxyId id) {
     Proxy& proxy = proxies_[id];
-    const bool refat = !contains(proxy.fat, proxy.bounds);
+    const Aabb& bounds = targets_[id].bounds;
+    const bool refat = !contains(proxy.fat, bounds);
     if (refat) {
-        proxy.fat = grown(proxy.bounds, fatMargin_);
+        proxy.fat = grown(bounds, fatMargin_);
         markPending(id);
     }
-    const CellRange baseRange = cellRange(proxy.bounds);
-    computeStay(proxy, baseRange);
+    const CellRange baseRange = cellRange(bounds);
+    computeStay(proxy, bounds, baseRange);
     if (gridStale_) {
         return;
     }
@@ -238,14 +249,15 @@ void Broadphase::moved(ProxyId id) {
     }
     if (!large && proxy.place == Place::Cells) {
         CellRange range;
-        CellRange fatRange = proxy.fatRange;
-        if (!toGrid(baseRange, range) || (refat && !toGrid(cellRange(proxy.fat), fatRange))) {
+        if (!toGrid(baseRange, range)) {
             // Still listed where it was, which the next lay-out clears.
             gridStale_ = true;
             return;
         }
         moveInCells(rayCells_, id, proxy.range, range);
-        moveInCells(fatCells_, id, proxy.fatRange, fatRange);
+        if (refat) {
+            moveInCells(fatCells_, id, proxy.fatRange, fatRangeOf(proxy));
+        }
         return;
     }
     unlist(id);
@@ -256,7 +268,7 @@ void Broadphase::moved(ProxyId id) {
 // which its cell stays the same, and the same for the upper bound, within the fat bounds. Each
 // end is tried at a cell edge and checked, as rounding may put an edge in the next cell; an end
 // that fails falls back to the bound itself, which is safe as cells grow with the coordinate.
-void Broadphase::computeStay(Proxy& proxy, const CellRange& baseRange) const {
+void Broadphase::computeStay(Proxy& proxy, const Aabb& bounds, const CellRange& baseRange) const {
     const float margin = kCellMargin * baseCellSize_;
     const float inset = kStayInset * baseCellSize_;
     const auto low = [&](float at, float shift, int cell) {
@@ -269,13 +281,74 @@ void Broadphase::computeStay(Proxy& proxy, const CellRange& baseRange) const {
     };
     Stay& stay = proxy.stay;
     for (int i = 0; i < 3; ++i) {
-        const float min = proxy.bounds.min[i];
-        const float max = proxy.bounds.max[i];
+        const float min = bounds.min[i];
+        const float max = bounds.max[i];
         stay.minLow[i] = std::max(proxy.fat.min[i], low(min, -margin, baseRange.min[i]));
         stay.minHigh[i] = high(min, -margin, baseRange.min[i]);
         stay.maxLow[i] = low(max, margin, baseRange.max[i]);
         stay.maxHigh[i] = std::min(proxy.fat.max[i], high(max, margin, baseRange.max[i]));
     }
+}
+
+// [SECTION] Cell lists
+
+void Broadphase::Cells::reset(std::size_t cellCount) {
+    cells_.assign(cellCount, {});
+    pool_.clear();
+    abandoned_ = 0;
+}
+
+void Broadphase::Cells::insert(std::size_t cell, std::uint32_t key) {
+    if (cells_[cell].count == cells_[cell].capacity) {
+        grow(cells_[cell]);
+    }
+    Stretch& s = cells_[cell];
+    std::uint32_t* begin = pool_.data() + s.start;
+    std::uint32_t* end = begin + s.count;
+    std::uint32_t* at = std::upper_bound(begin, end, key);
+    std::move_backward(at, end, end + 1);
+    *at = key;
+    ++s.count;
+}
+
+void Broadphase::Cells::erase(std::size_t cell, std::uint32_t key) {
+    Stretch& s = cells_[cell];
+    std::uint32_t* begin = pool_.data() + s.start;
+    std::uint32_t* end = begin + s.count;
+    std::uint32_t* at = std::lower_bound(begin, end, key);
+    assert(at != end && *at == key && "a proxy missing from a cell it covers");
+    std::move(at + 1, end, at);
+    --s.count;
+}
+
+void Broadphase::Cells::grow(Stretch& stretch) {
+    const std::uint32_t capacity = std::max<std::uint32_t>(4, 2 * stretch.capacity);
+    if (pool_.size() + capacity > pool_.capacity() && 2 * abandoned_ >= pool_.size()) {
+        compact();
+    }
+    const auto start = static_cast<std::uint32_t>(pool_.size());
+    pool_.resize(pool_.size() + capacity);
+    std::copy_n(pool_.begin() + stretch.start, stretch.count, pool_.begin() + start);
+    abandoned_ += stretch.capacity;
+    stretch.start = start;
+    stretch.capacity = capacity;
+}
+
+// Stretches keep their capacity, except that empty ones give theirs up.
+void Broadphase::Cells::compact() {
+    scratch_.clear();
+    for (Stretch& s : cells_) {
+        if (s.count == 0) {
+            s = {};
+            continue;
+        }
+        const auto start = static_cast<std::uint32_t>(scratch_.size());
+        scratch_.insert(scratch_.end(), pool_.begin() + s.start, pool_.begin() + s.start + s.count);
+        scratch_.resize(start + s.capacity);
+        s.start = start;
+    }
+    pool_.swap(scratch_);
+    abandoned_ = 0;
 }
 
 // [SECTION] The grid
@@ -292,6 +365,16 @@ Broadphase::CellRange Broadphase::cellRange(const Aabb& bounds) const {
         range.min[i] = cellOf(bounds.min[i] - margin);
         range.max[i] = cellOf(bounds.max[i] + margin);
     }
+    return range;
+}
+
+// The cells of the fat bounds within the grid, which holds every small proxy's bounds: a pair
+// whose bounds touch has fat bounds that overlap in a cell of the grid.
+Broadphase::CellRange Broadphase::fatRangeOf(const Proxy& proxy) const {
+    CellRange range;
+    toGrid(cellRange(proxy.fat), range);
+    range.min = glm::clamp(range.min, glm::ivec3(0), gridCells_ - 1);
+    range.max = glm::clamp(range.max, glm::ivec3(0), gridCells_ - 1);
     return range;
 }
 
@@ -331,8 +414,7 @@ void Broadphase::addToCells(Cells& cells, ProxyId id, const CellRange& range,
     const std::uint32_t key = cellKey(id);
     forEachCell(range, [&](std::uint32_t index, glm::ivec3 cell) {
         if (except == nullptr || !covers(*except, cell)) {
-            std::vector<std::uint32_t>& keys = cells[index];
-            keys.insert(std::upper_bound(keys.begin(), keys.end(), key), key);
+            cells.insert(index, key);
         }
     });
 }
@@ -342,10 +424,7 @@ void Broadphase::removeFromCells(Cells& cells, ProxyId id, const CellRange& rang
     const std::uint32_t key = cellKey(id);
     forEachCell(range, [&](std::uint32_t index, glm::ivec3 cell) {
         if (except == nullptr || !covers(*except, cell)) {
-            std::vector<std::uint32_t>& keys = cells[index];
-            const auto at = std::lower_bound(keys.begin(), keys.end(), key);
-            assert(at != keys.end() && *at == key && "a proxy missing from a cell it covers");
-            keys.erase(at);
+            cells.erase(index, key);
         }
     });
 }
@@ -365,16 +444,17 @@ void Broadphase::list(ProxyId id) {
     if (gridStale_) {
         return;
     }
-    const CellRange baseRange = cellRange(proxy.bounds);
+    const CellRange baseRange = cellRange(targets_[id].bounds);
     if (isLarge(baseRange)) {
         proxy.place = Place::Large;
         large_.insert(std::upper_bound(large_.begin(), large_.end(), id), id);
         return;
     }
-    if (!toGrid(baseRange, proxy.range) || !toGrid(cellRange(proxy.fat), proxy.fatRange)) {
+    if (!toGrid(baseRange, proxy.range)) {
         gridStale_ = true;
         return;
     }
+    proxy.fatRange = fatRangeOf(proxy);
     proxy.place = Place::Cells;
     addToCells(rayCells_, id, proxy.range, nullptr);
     addToCells(fatCells_, id, proxy.fatRange, nullptr);
@@ -397,28 +477,21 @@ void Broadphase::layOutIfStale() {
         return;
     }
     gridStale_ = false;
-    const auto clear = [](Cells& cells, const CellRange& range, const Broadphase& self) {
-        self.forEachCell(range,
-                         [&cells](std::uint32_t index, glm::ivec3) { cells[index].clear(); });
-    };
     for (Proxy& proxy : proxies_) {
-        if (proxy.place == Place::Cells) {
-            clear(rayCells_, proxy.range, *this);
-            clear(fatCells_, proxy.fatRange, *this);
-        }
         proxy.place = Place::Unlisted;
     }
     large_.clear();
     measureGrid();
-    // In ascending keys, each cell's keys come out ascending.
+    // The fat bounds' cells are cut to the grid, which has changed: every candidate is found again.
+    forgetCandidates();
+    // In ascending keys, each goes to the end of its cells' lists.
     std::sort(layoutScratch_.begin(), layoutScratch_.end());
     for (const std::uint32_t key : layoutScratch_) {
         const Proxy& proxy = proxies_[key & kIdMask];
-        const auto append = [key](Cells& cells) {
-            return [&cells, key](std::uint32_t index, glm::ivec3) { cells[index].push_back(key); };
-        };
-        forEachCell(proxy.range, append(rayCells_));
-        forEachCell(proxy.fatRange, append(fatCells_));
+        forEachCell(proxy.range,
+                    [this, key](std::uint32_t index, glm::ivec3) { rayCells_.insert(index, key); });
+        forEachCell(proxy.fatRange,
+                    [this, key](std::uint32_t index, glm::ivec3) { fatCells_.insert(index, key); });
     }
 }
 
@@ -434,7 +507,7 @@ void Broadphase::measureGrid() {
         if (!proxy.live) {
             continue;
         }
-        const CellRange range = cellRange(proxy.bounds);
+        const CellRange range = cellRange(targets_[id].bounds);
         if (isLarge(range)) {
             proxy.place = Place::Large;
             large_.push_back(id);
@@ -442,10 +515,9 @@ void Broadphase::measureGrid() {
         }
         proxy.place = Place::Cells;
         proxy.range = range;
-        proxy.fatRange = cellRange(proxy.fat);
         layoutScratch_.push_back(cellKey(id));
-        lo = glm::min(lo, proxy.fatRange.min);
-        hi = glm::max(hi, proxy.fatRange.max);
+        lo = glm::min(lo, range.min);
+        hi = glm::max(hi, range.max);
     }
     if (layoutScratch_.empty()) {
         gridCells_ = glm::ivec3(0);
@@ -463,13 +535,13 @@ void Broadphase::measureGrid() {
     inverseCellSize_ = 1.0f / cellSize_;
     gridOrigin_ = glm::vec3(lo) * cellSize_;
     const auto cellTotal = static_cast<std::size_t>(cellCount(glm::ivec3(0), gridCells_ - 1));
-    rayCells_.resize(cellTotal);
-    fatCells_.resize(cellTotal);
+    rayCells_.reset(cellTotal);
+    fatCells_.reset(cellTotal);
     for (const std::uint32_t key : layoutScratch_) {
         Proxy& proxy = proxies_[key & kIdMask];
-        [[maybe_unused]] const bool inside =
-            toGrid(proxy.range, proxy.range) && toGrid(proxy.fatRange, proxy.fatRange);
+        [[maybe_unused]] const bool inside = toGrid(proxy.range, proxy.range);
         assert(inside);
+        proxy.fatRange = fatRangeOf(proxy);
     }
 }
 
@@ -532,18 +604,16 @@ void Broadphase::searchPending() {
 // fat bounds.
 void Broadphase::searchAround(ProxyId id) {
     const Proxy& proxy = proxies_[id];
-    const std::uint64_t partners = groupPartners_[groupOf(proxy)];
+    const std::uint64_t partners = groupPartners_[groupOf(id)];
     if (partners == 0) {
         return;
     }
     const auto consider = [&](ProxyId other) {
-        if (other != id && overlaps(proxy.fat, proxies_[other].fat)) {
+        if (other != id && touches(proxy.fat, proxies_[other].fat)) {
             found_.push_back(ordered(id, other));
         }
     };
-    const auto isPartner = [&](ProxyId other) {
-        return ((partners >> groupOf(proxies_[other])) & 1U) != 0;
-    };
+    const auto isPartner = [&](ProxyId other) { return ((partners >> groupOf(other)) & 1U) != 0; };
     if (proxy.place == Place::Large) {
         for (ProxyId other = 0; other < proxies_.size(); ++other) {
             if (proxies_[other].live && isPartner(other)) {
@@ -559,7 +629,7 @@ void Broadphase::searchAround(ProxyId id) {
     }
     // A cell's keys come by group: a group this proxy does not pair with is passed over whole.
     forEachCell(proxy.fatRange, [&](std::uint32_t index, glm::ivec3) {
-        const std::vector<std::uint32_t>& keys = fatCells_[index];
+        const std::span<const std::uint32_t> keys = fatCells_.keys(index);
         for (auto at = keys.begin(); at != keys.end();) {
             const std::uint32_t group = *at >> kIdBits;
             if (((partners >> group) & 1U) != 0) {
@@ -583,11 +653,9 @@ void Broadphase::keepTouchingCandidates() {
     pairs_.clear();
     std::size_t kept = 0;
     for (const ProxyPair& pair : candidates_) {
-        const Proxy& a = proxies_[pair.first];
-        const Proxy& b = proxies_[pair.second];
-        if (overlaps(a.bounds, b.bounds)) {
+        if (touches(targets_[pair.first].bounds, targets_[pair.second].bounds)) {
             pairs_.push_back(pair);
-        } else if (!overlaps(a.fat, b.fat)) {
+        } else if (!touches(proxies_[pair.first].fat, proxies_[pair.second].fat)) {
             continue;
         }
         candidates_[kept++] = pair;
@@ -609,15 +677,15 @@ std::uint32_t Broadphase::nextStamp() {
 // meets it within limit, which the visitor's answer may shorten. False when the visitor stops.
 bool Broadphase::offer(ProxyId id, const Ray& ray, glm::vec3 inverseDirection,
                        const RayFilter& filter, Visitor visitor, float& limit) {
-    const Proxy& proxy = proxies_[id];
-    if ((proxy.layerBit & filter.layerMask) == 0 ||
-        (proxy.kind == ProxyKind::Trigger && !filter.includeTriggers) || stamps_[id] == stamp_) {
+    const Target& target = targets_[id];
+    if ((target.layerBit & filter.layerMask) == 0 ||
+        (target.kind == ProxyKind::Trigger && !filter.includeTriggers) || stamps_[id] == stamp_) {
         return true;
     }
     stamps_[id] = stamp_;
     float near = 0.0f;
     float far = 0.0f;
-    if (!clip(proxy.bounds, ray.origin, inverseDirection, limit, near, far)) {
+    if (!clip(target.bounds, ray.origin, inverseDirection, limit, near, far)) {
         return true;
     }
     const float next = visitor.call(visitor.context, id, near);
@@ -671,7 +739,7 @@ void Broadphase::walkRay(const Ray& ray, float maxDistance, const RayFilter& fil
     }
     std::int64_t index = cellIndex(cell);
     for (;;) {
-        for (const std::uint32_t key : rayCells_[static_cast<std::size_t>(index)]) {
+        for (const std::uint32_t key : rayCells_.keys(static_cast<std::size_t>(index))) {
             if (!offer(key & kIdMask, ray, inverse, filter, visitor, limit)) {
                 return;
             }

@@ -36,7 +36,12 @@ enum class ProxyKind : std::uint8_t { Solid, Trigger };
 struct ProxyPair {
     ProxyId first = 0; // always less than second
     ProxyId second = 0;
-    friend auto operator<=>(const ProxyPair&, const ProxyPair&) = default;
+    // By first, then second, compared as one number: pairs are sorted and merged every step.
+    friend std::strong_ordering operator<=>(ProxyPair a, ProxyPair b) {
+        return a.packed() <=> b.packed();
+    }
+    friend bool operator==(const ProxyPair&, const ProxyPair&) = default;
+    std::uint64_t packed() const { return (std::uint64_t{first} << 32) | second; }
 };
 
 struct RayFilter {
@@ -91,12 +96,15 @@ private:
         glm::vec3 maxLow{0.0f};
         glm::vec3 maxHigh{0.0f};
     };
-    struct Proxy {
-        // What the pair search and rays read first.
+    // What rays and the pair search read of every proxy they meet, kept apart from the rest so
+    // that it stays in cache.
+    struct Target {
         Aabb bounds;
-        Aabb fat;
         std::uint32_t layerBit = 0;
         ProxyKind kind = ProxyKind::Solid;
+    };
+    struct Proxy {
+        Aabb fat;
         bool live = false;
         // Waiting for its candidate pairs to be searched for.
         bool pending = false;
@@ -106,8 +114,33 @@ private:
         CellRange range;
         CellRange fatRange;
     };
-    // Each cell's keys (cellKey), ascending.
-    using Cells = std::vector<std::vector<std::uint32_t>>;
+    // Each cell's keys (cellKey), ascending, in stretches of one pool: a cell that outgrows its
+    // stretch moves to a larger one at the pool's end, and the pool is compacted when half of it
+    // is left behind, so that once it has grown to what the proxies need, nothing allocates.
+    class Cells {
+    public:
+        void reset(std::size_t cellCount);
+        std::span<const std::uint32_t> keys(std::size_t cell) const {
+            const Stretch& s = cells_[cell];
+            return {pool_.data() + s.start, s.count};
+        }
+        void insert(std::size_t cell, std::uint32_t key);
+        void erase(std::size_t cell, std::uint32_t key);
+
+    private:
+        struct Stretch {
+            std::uint32_t start = 0;
+            std::uint32_t count = 0;
+            std::uint32_t capacity = 0;
+        };
+        void grow(Stretch& stretch);
+        void compact();
+
+        std::vector<Stretch> cells_;
+        std::vector<std::uint32_t> pool_;
+        std::vector<std::uint32_t> scratch_;
+        std::size_t abandoned_ = 0;
+    };
     struct Visitor {
         void* context;
         float (*call)(void* context, ProxyId id, float entryDistance);
@@ -118,12 +151,13 @@ private:
                Visitor visitor, float& limit);
 
     // Cells list proxies by group (layer and kind), then id: the order rays offer them in.
-    static std::uint32_t groupOf(const Proxy& proxy);
+    std::uint32_t groupOf(ProxyId id) const;
     std::uint32_t cellKey(ProxyId id) const;
     void refreshGroupPartners();
+    void forgetCandidates();
 
     void moved(ProxyId id);
-    void computeStay(Proxy& proxy, const CellRange& baseRange) const;
+    void computeStay(Proxy& proxy, const Aabb& bounds, const CellRange& baseRange) const;
     void list(ProxyId id);
     void unlist(ProxyId id);
     void moveInCells(Cells& cells, ProxyId id, CellRange& from, const CellRange& to);
@@ -133,6 +167,7 @@ private:
     void measureGrid();
     int cellOf(float x) const;
     CellRange cellRange(const Aabb& bounds) const;
+    CellRange fatRangeOf(const Proxy& proxy) const;
     bool isLarge(const CellRange& baseRange) const;
     bool toGrid(const CellRange& baseRange, CellRange& range) const;
     std::uint32_t cellIndex(glm::ivec3 cell) const;
@@ -148,7 +183,8 @@ private:
     float inverseBaseCellSize_;
     // How far fat bounds reach past a proxy's bounds.
     float fatMargin_;
-    std::vector<Proxy> proxies_;
+    std::vector<Target> targets_; // by id
+    std::vector<Proxy> proxies_;  // by id
     std::vector<ProxyId> freeIds_;
     bool gridStale_ = true;
     bool pairsStale_ = true;
@@ -164,7 +200,7 @@ private:
     std::array<std::uint64_t, 64> groupPartners_{};
 
     // The grid: cells of cellSize_ (the base size, doubled as often as a wide spread of proxies
-    // needs), the one at gridOrigin_ first. It spans every small proxy's fat bounds.
+    // needs), the one at gridOrigin_ first. It spans every small proxy's bounds.
     float cellSize_ = 0.0f;
     float inverseCellSize_ = 0.0f;
     int coarsening_ = 0;    // cellSize_ is the base size times 2 to this power
