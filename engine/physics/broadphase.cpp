@@ -27,7 +27,7 @@ constexpr float kCellMargin = 1e-3f;
 // units, which a car at 0.24 units a step outgrows every thirty steps or so. Wider, and more pairs
 // that do not touch are tested every step; narrower, and the search for candidates runs more often.
 constexpr float kFatMargin = 1.0f / 8.0f;
-// A bound's stay ends this share of the cell size short of the next cell's edge, clear of rounding.
+// A bound's stay ends this share of the cell size inside its cell's edges, clear of rounding.
 constexpr float kStayInset = 1.0f / 4096.0f;
 // A ray direction component below this leaves the ray parallel to that axis's slabs.
 constexpr float kParallel = 1e-12f;
@@ -126,12 +126,12 @@ ProxyId Broadphase::add(const Aabb& bounds, std::uint32_t layerBit, ProxyKind ki
         freeIds_.pop_back();
     }
     // Field by field: pending may still be set from the id's last proxy, and stays listed.
-    targets_[id] = {bounds, layerBit, kind};
+    targets_[id] = {bounds, {}, layerBit, kind};
     Proxy& proxy = proxies_[id];
     proxy.live = true;
     proxy.place = Place::Unlisted;
     proxy.fat = grown(bounds, fatMargin_);
-    computeStay(proxy, bounds, cellRange(bounds));
+    computeStay(id, cellRange(bounds));
     markPending(id);
     list(id);
     pairsStale_ = true;
@@ -141,9 +141,10 @@ ProxyId Broadphase::add(const Aabb& bounds, std::uint32_t layerBit, ProxyKind ki
 void Broadphase::update(ProxyId id, const Aabb& bounds) {
     assert(id < proxies_.size() && proxies_[id].live && "update of a proxy that was removed");
     assert(isFinite(bounds) && "Unbounded shapes (planes) are tested directly, not as proxies");
-    targets_[id].bounds = bounds;
+    Target& target = targets_[id];
+    target.bounds = bounds;
     pairsStale_ = true;
-    const Stay& stay = proxies_[id].stay;
+    const Stay& stay = target.stay;
     if (glm::all(glm::greaterThanEqual(bounds.min, stay.minLow)) &&
         glm::all(glm::lessThanEqual(bounds.min, stay.minHigh)) &&
         glm::all(glm::greaterThanEqual(bounds.max, stay.maxLow)) &&
@@ -239,7 +240,7 @@ void Broadphase::moved(ProxyId id) {
         markPending(id);
     }
     const CellRange baseRange = cellRange(bounds);
-    computeStay(proxy, bounds, baseRange);
+    computeStay(id, baseRange);
     if (gridStale_) {
         return;
     }
@@ -266,27 +267,30 @@ void Broadphase::moved(ProxyId id) {
 
 // The stay of bounds with the cells baseRange: on each axis, the stretch of the lower bound over
 // which its cell stays the same, and the same for the upper bound, within the fat bounds. Each
-// end is tried at a cell edge and checked, as rounding may put an edge in the next cell; an end
-// that fails falls back to the bound itself, which is safe as cells grow with the coordinate.
-void Broadphase::computeStay(Proxy& proxy, const Aabb& bounds, const CellRange& baseRange) const {
+// end is tried just inside a cell edge and checked, as rounding may still put it in the next cell;
+// an end that fails falls back to the bound itself, which is safe as cells grow with the
+// coordinate.
+void Broadphase::computeStay(ProxyId id, const CellRange& baseRange) {
     const float margin = kCellMargin * baseCellSize_;
     const float inset = kStayInset * baseCellSize_;
     const auto low = [&](float at, float shift, int cell) {
-        const float edge = static_cast<float>(cell) * baseCellSize_ - shift;
+        const float edge = static_cast<float>(cell) * baseCellSize_ - shift + inset;
         return cellOf(edge + shift) == cell ? std::min(edge, at) : at;
     };
     const auto high = [&](float at, float shift, int cell) {
         const float edge = static_cast<float>(cell + 1) * baseCellSize_ - shift - inset;
         return cellOf(edge + shift) == cell ? std::max(edge, at) : at;
     };
-    Stay& stay = proxy.stay;
+    const Aabb& bounds = targets_[id].bounds;
+    const Aabb& fat = proxies_[id].fat;
+    Stay& stay = targets_[id].stay;
     for (int i = 0; i < 3; ++i) {
         const float min = bounds.min[i];
         const float max = bounds.max[i];
-        stay.minLow[i] = std::max(proxy.fat.min[i], low(min, -margin, baseRange.min[i]));
+        stay.minLow[i] = std::max(fat.min[i], low(min, -margin, baseRange.min[i]));
         stay.minHigh[i] = high(min, -margin, baseRange.min[i]);
         stay.maxLow[i] = low(max, margin, baseRange.max[i]);
-        stay.maxHigh[i] = std::min(proxy.fat.max[i], high(max, margin, baseRange.max[i]));
+        stay.maxHigh[i] = std::min(fat.max[i], high(max, margin, baseRange.max[i]));
     }
 }
 

@@ -96,10 +96,11 @@ private:
         glm::vec3 maxLow{0.0f};
         glm::vec3 maxHigh{0.0f};
     };
-    // What rays and the pair search read of every proxy they meet, kept apart from the rest so
-    // that it stays in cache.
+    // What every move, ray and pair pass reads of a proxy, kept apart from the rest so that it
+    // stays together in cache.
     struct Target {
         Aabb bounds;
+        Stay stay;
         std::uint32_t layerBit = 0;
         ProxyKind kind = ProxyKind::Solid;
     };
@@ -109,7 +110,6 @@ private:
         // Waiting for its candidate pairs to be searched for.
         bool pending = false;
         Place place = Place::Unlisted;
-        Stay stay;
         // In grid cells, while place is Cells: of the bounds, and of the fat bounds.
         CellRange range;
         CellRange fatRange;
@@ -157,7 +157,7 @@ private:
     void forgetCandidates();
 
     void moved(ProxyId id);
-    void computeStay(Proxy& proxy, const Aabb& bounds, const CellRange& baseRange) const;
+    void computeStay(ProxyId id, const CellRange& baseRange);
     void list(ProxyId id);
     void unlist(ProxyId id);
     void moveInCells(Cells& cells, ProxyId id, CellRange& from, const CellRange& to);
