@@ -562,6 +562,7 @@ std::span<const ProxyPair> Broadphase::findPairs() {
 }
 
 void Broadphase::markPending(ProxyId id) {
+    targets_[id].fatPass = pairPass_;
     if (!proxies_[id].pending) {
         proxies_[id].pending = true;
         pending_.push_back(id);
@@ -652,19 +653,22 @@ void Broadphase::searchAround(ProxyId id) {
 }
 
 // Candidates whose fat bounds parted are dropped (they come back only when one of the two gets
-// new fat bounds, which searches again); those whose bounds touch are the pairs.
+// new fat bounds, which searches again); those whose bounds touch are the pairs. Fat bounds can
+// part only when one of them changed, so only then are they tested.
 void Broadphase::keepTouchingCandidates() {
     pairs_.clear();
     std::size_t kept = 0;
     for (const ProxyPair& pair : candidates_) {
         if (touches(targets_[pair.first].bounds, targets_[pair.second].bounds)) {
             pairs_.push_back(pair);
-        } else if (!touches(proxies_[pair.first].fat, proxies_[pair.second].fat)) {
+        } else if ((fatChanged(pair.first) || fatChanged(pair.second)) &&
+                   !touches(proxies_[pair.first].fat, proxies_[pair.second].fat)) {
             continue;
         }
         candidates_[kept++] = pair;
     }
     candidates_.resize(kept);
+    ++pairPass_;
 }
 
 // [SECTION] Rays

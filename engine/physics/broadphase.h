@@ -103,6 +103,8 @@ private:
         Stay stay;
         std::uint32_t layerBit = 0;
         ProxyKind kind = ProxyKind::Solid;
+        // The pair pass that follows the last change of its fat bounds, or of the rules.
+        std::uint32_t fatPass = 0;
     };
     struct Proxy {
         Aabb fat;
@@ -177,6 +179,7 @@ private:
     void searchPending();
     void searchAround(ProxyId id);
     void keepTouchingCandidates();
+    bool fatChanged(ProxyId id) const { return targets_[id].fatPass == pairPass_; }
     std::uint32_t nextStamp();
 
     float baseCellSize_;
@@ -219,6 +222,7 @@ private:
     std::vector<ProxyId> pending_;
     std::vector<ProxyPair> found_;
     std::vector<ProxyPair> pairs_;
+    std::uint32_t pairPass_ = 0;
     // Marks the proxies a ray has already offered, so one spanning several cells is offered once.
     std::vector<std::uint32_t> stamps_;
     std::uint32_t stamp_ = 0;
