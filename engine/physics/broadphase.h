@@ -8,11 +8,13 @@
 // in place instead of rebuilt:
 // - A uniform grid lists each proxy in the cells its bounds cover. A move changes a proxy's cells
 //   only when it crosses a cell boundary, which is rare; the grid is laid out again only when a
-//   proxy leaves it. Rays walk its cells front to back, so a caller can stop at the first hit.
-//   Proxies too large for the cells (ground, long walls) are kept aside and tested directly.
-// - Each proxy also has fat bounds, its bounds grown by a margin. Candidate pairs are the wanted
-//   pairs whose fat bounds overlap; they are searched for only around a proxy that outgrew its
-//   fat bounds, and each pair search tests only the candidates' exact bounds.
+//   proxy leaves it (so a grid coarsened for a proxy flung far out stays coarse until then). Rays
+//   walk its cells front to back, so a caller can stop at the first hit. Proxies too large for
+//   the cells (ground, long walls) are kept aside and tested directly.
+// - Each proxy also has fat bounds, its bounds grown by a margin, listed in a second set of the
+//   grid's cells. Candidate pairs are the wanted pairs whose fat bounds overlap; they are searched
+//   for only around a proxy that outgrew its fat bounds, and each pair search tests only the
+//   candidates' exact bounds.
 // Buffers are reused: once warmed up, neither steps nor queries allocate.
 
 #include "engine/physics/geometry.h"
