@@ -256,8 +256,9 @@ private:
 
 void BM_PhysicsStepPairs(benchmark::State& state) {
     StepScene scene;
-    // A lap of the level, so that the buffers have met the largest grid and pair count.
-    for (int i = 0; i < 8000; ++i) {
+    // Two laps of the level, so that the buffers have met the largest grid, pair count and
+    // crowd in a cell (the cells' pool grows, by doubling, until the crowd has been everywhere).
+    for (int i = 0; i < 16000; ++i) {
         scene.step();
     }
     std::size_t pairs = 0;

@@ -23,8 +23,17 @@ constexpr float kCellLimit = 1e9f;
 // asked for: a ray walking the cells can then pass a cell corner on the wrong side by rounding
 // and still find every proxy it meets.
 constexpr float kCellMargin = 1e-3f;
+// Fat bounds reach this share of the cell size past a proxy's bounds: in cells of 64 units, 8
+// units, which a car at 0.24 units a step outgrows every thirty steps or so. Wider, and more pairs
+// that do not touch are tested every step; narrower, and the search for candidates runs more often.
+constexpr float kFatMargin = 1.0f / 8.0f;
+// A bound's stay ends this share of the cell size inside its cell's edges, clear of rounding.
+constexpr float kStayInset = 1.0f / 4096.0f;
 // A ray direction component below this leaves the ray parallel to that axis's slabs.
 constexpr float kParallel = 1e-12f;
+// A cell key is a proxy's group above its id.
+constexpr unsigned kIdBits = 26;
+constexpr std::uint32_t kIdMask = (std::uint32_t{1} << kIdBits) - 1;
 
 // For assertions only, which release builds leave out.
 [[maybe_unused]] bool isFinite(const Aabb& box) {
@@ -63,10 +72,13 @@ bool clip(const Aabb& box, glm::vec3 origin, glm::vec3 inverse, float maxDistanc
     return near <= far;
 }
 
-// Layers 0..31, solid before trigger.
-std::uint32_t groupOf(std::uint32_t layerBit, ProxyKind kind) {
-    return static_cast<std::uint32_t>(std::countr_zero(layerBit)) * 2U +
-           (kind == ProxyKind::Trigger ? 1U : 0U);
+Aabb grown(const Aabb& box, float by) {
+    return {box.min - by, box.max + by};
+}
+
+bool contains(const Aabb& outer, const Aabb& inner) {
+    return glm::all(glm::lessThanEqual(outer.min, inner.min)) &&
+           glm::all(glm::lessThanEqual(inner.max, outer.max));
 }
 
 std::int64_t cellCount(glm::ivec3 min, glm::ivec3 max) {
@@ -74,11 +86,29 @@ std::int64_t cellCount(glm::ivec3 min, glm::ivec3 max) {
     return size.x * size.y * size.z;
 }
 
+// As overlaps(), without branches: the pair search runs it on hundreds of candidates a step, about
+// half of which touch.
+bool touches(const Aabb& a, const Aabb& b) {
+    return (a.min.x <= b.max.x) & (a.min.y <= b.max.y) & (a.min.z <= b.max.z) &
+           (b.min.x <= a.max.x) & (b.min.y <= a.max.y) & (b.min.z <= a.max.z);
+}
+
+template <class Range> bool covers(const Range& range, glm::ivec3 cell) {
+    return glm::all(glm::lessThanEqual(range.min, cell)) &&
+           glm::all(glm::lessThanEqual(cell, range.max));
+}
+
+ProxyPair ordered(ProxyId a, ProxyId b) {
+    return {std::min(a, b), std::max(a, b)};
+}
+
 } // namespace
 
 Broadphase::Broadphase(float cellSize)
-    : baseCellSize_(cellSize), inverseBaseCellSize_(1.0f / cellSize) {
+    : baseCellSize_(cellSize), inverseBaseCellSize_(1.0f / cellSize),
+      fatMargin_(kFatMargin * cellSize) {
     assert(cellSize > 0.0f && "A broadphase needs a positive cell size");
+    refreshGroupPartners();
 }
 
 ProxyId Broadphase::add(const Aabb& bounds, std::uint32_t layerBit, ProxyKind kind) {
@@ -87,35 +117,62 @@ ProxyId Broadphase::add(const Aabb& bounds, std::uint32_t layerBit, ProxyKind ki
     ProxyId id = 0;
     if (freeIds_.empty()) {
         id = static_cast<ProxyId>(proxies_.size());
+        assert(id <= kIdMask && "too many proxies for the cell keys");
         proxies_.emplace_back();
-        ranges_.emplace_back();
+        targets_.emplace_back();
         stamps_.push_back(0);
     } else {
         id = freeIds_.back();
         freeIds_.pop_back();
     }
-    proxies_[id] = {{bounds, layerBit, id, 0, kind}, true};
-    markChanged();
+    // Field by field: pending may still be set from the id's last proxy, and stays listed.
+    targets_[id] = {bounds, {}, layerBit, kind};
+    Proxy& proxy = proxies_[id];
+    proxy.live = true;
+    proxy.place = Place::Unlisted;
+    proxy.fat = grown(bounds, fatMargin_);
+    computeStay(id, cellRange(bounds));
+    markPending(id);
+    list(id);
+    pairsStale_ = true;
     return id;
 }
 
 void Broadphase::update(ProxyId id, const Aabb& bounds) {
     assert(id < proxies_.size() && proxies_[id].live && "update of a proxy that was removed");
     assert(isFinite(bounds) && "Unbounded shapes (planes) are tested directly, not as proxies");
-    proxies_[id].entry.bounds = bounds;
-    markChanged();
+    Target& target = targets_[id];
+    target.bounds = bounds;
+    pairsStale_ = true;
+    const Stay& stay = target.stay;
+    if (glm::all(glm::greaterThanEqual(bounds.min, stay.minLow)) &&
+        glm::all(glm::lessThanEqual(bounds.min, stay.minHigh)) &&
+        glm::all(glm::greaterThanEqual(bounds.max, stay.maxLow)) &&
+        glm::all(glm::lessThanEqual(bounds.max, stay.maxHigh))) {
+        return;
+    }
+    moved(id);
 }
 
 void Broadphase::remove(ProxyId id) {
     assert(id < proxies_.size() && proxies_[id].live && "remove of a proxy that was removed");
+    unlist(id);
     proxies_[id].live = false;
     freeIds_.push_back(id);
-    markChanged();
+    // The id may come back for another proxy, which must not inherit these.
+    std::erase_if(candidates_,
+                  [id](const ProxyPair& pair) { return pair.first == id || pair.second == id; });
+    pairsStale_ = true;
 }
 
 const Aabb& Broadphase::bounds(ProxyId id) const {
     assert(id < proxies_.size() && proxies_[id].live && "bounds of a proxy that was removed");
-    return proxies_[id].entry.bounds;
+    return targets_[id].bounds;
+}
+
+void Broadphase::setPairsNeedTrigger(bool needTrigger) {
+    pairsNeedTrigger_ = needTrigger;
+    refreshGroupPartners();
 }
 
 void Broadphase::setLayersPair(int a, int b, bool pair) {
@@ -125,28 +182,188 @@ void Broadphase::setLayersPair(int a, int b, bool pair) {
     };
     set(layerPairs_[static_cast<std::size_t>(a)], b);
     set(layerPairs_[static_cast<std::size_t>(b)], a);
+    refreshGroupPartners();
+}
+
+// [SECTION] Groups
+
+// Layers 0..31, solid before trigger.
+std::uint32_t Broadphase::groupOf(ProxyId id) const {
+    const Target& target = targets_[id];
+    return static_cast<std::uint32_t>(std::countr_zero(target.layerBit)) * 2U +
+           (target.kind == ProxyKind::Trigger ? 1U : 0U);
+}
+
+std::uint32_t Broadphase::cellKey(ProxyId id) const {
+    return (groupOf(id) << kIdBits) | id;
+}
+
+// The rules changed: every candidate is found again under the new ones.
+void Broadphase::refreshGroupPartners() {
+    for (std::uint32_t group = 0; group < groupPartners_.size(); ++group) {
+        const bool trigger = (group & 1U) != 0;
+        std::uint64_t partners = 0;
+        for (std::uint32_t layer = 0; layer < 32; ++layer) {
+            if ((layerPairs_[group / 2] & (1U << layer)) == 0) {
+                continue;
+            }
+            partners |= std::uint64_t{1} << (layer * 2 + 1);
+            if (trigger || !pairsNeedTrigger_) {
+                partners |= std::uint64_t{1} << (layer * 2);
+            }
+        }
+        groupPartners_[group] = partners;
+    }
+    forgetCandidates();
+}
+
+void Broadphase::forgetCandidates() {
+    candidates_.clear();
+    for (ProxyId id = 0; id < proxies_.size(); ++id) {
+        if (proxies_[id].live) {
+            markPending(id);
+        }
+    }
     pairsStale_ = true;
 }
 
-// [SECTION] Building the grid
+// [SECTION] Moves
 
-void Broadphase::rebuildIfChanged() {
-    if (!gridStale_) {
+// Bounds that left their stay: new fat bounds if they left those, around which candidates are
+// searched for again, and new cells if they crossed into others.
+void Broadphase::moved(ProxyId id) {
+    Proxy& proxy = proxies_[id];
+    const Aabb& bounds = targets_[id].bounds;
+    const bool refat = !contains(proxy.fat, bounds);
+    if (refat) {
+        proxy.fat = grown(bounds, fatMargin_);
+        markPending(id);
+    }
+    const CellRange baseRange = cellRange(bounds);
+    computeStay(id, baseRange);
+    if (gridStale_) {
         return;
     }
-    gridStale_ = false;
-    measureGrid();
-    sortSmallByGroup();
-    fillCells();
-    markGroupEnds();
+    const bool large = isLarge(baseRange);
+    if (large && proxy.place == Place::Large) {
+        return;
+    }
+    if (!large && proxy.place == Place::Cells) {
+        CellRange range;
+        if (!toGrid(baseRange, range)) {
+            // Still listed where it was, which the next lay-out clears.
+            gridStale_ = true;
+            return;
+        }
+        moveInCells(rayCells_, id, proxy.range, range);
+        if (refat) {
+            moveInCells(fatCells_, id, proxy.fatRange, fatRangeOf(proxy));
+        }
+        return;
+    }
+    unlist(id);
+    list(id);
+}
+
+// The stay of bounds with the cells baseRange: on each axis, the stretch of the lower bound over
+// which its cell stays the same, and the same for the upper bound, within the fat bounds. Each
+// end is tried just inside a cell edge and checked, as rounding may still put it in the next cell;
+// an end that fails falls back to the bound itself, which is safe as cells grow with the
+// coordinate.
+void Broadphase::computeStay(ProxyId id, const CellRange& baseRange) {
+    const float margin = kCellMargin * baseCellSize_;
+    const float inset = kStayInset * baseCellSize_;
+    const auto low = [&](float at, float shift, int cell) {
+        const float edge = static_cast<float>(cell) * baseCellSize_ - shift + inset;
+        return cellOf(edge + shift) == cell ? std::min(edge, at) : at;
+    };
+    const auto high = [&](float at, float shift, int cell) {
+        const float edge = static_cast<float>(cell + 1) * baseCellSize_ - shift - inset;
+        return cellOf(edge + shift) == cell ? std::max(edge, at) : at;
+    };
+    const Aabb& bounds = targets_[id].bounds;
+    const Aabb& fat = proxies_[id].fat;
+    Stay& stay = targets_[id].stay;
+    for (int i = 0; i < 3; ++i) {
+        const float min = bounds.min[i];
+        const float max = bounds.max[i];
+        stay.minLow[i] = std::max(fat.min[i], low(min, -margin, baseRange.min[i]));
+        stay.minHigh[i] = high(min, -margin, baseRange.min[i]);
+        stay.maxLow[i] = low(max, margin, baseRange.max[i]);
+        stay.maxHigh[i] = std::min(fat.max[i], high(max, margin, baseRange.max[i]));
+    }
+}
+
+// [SECTION] Cell lists
+
+void Broadphase::Cells::reset(std::size_t cellCount) {
+    cells_.assign(cellCount, {});
+    pool_.clear();
+    abandoned_ = 0;
+}
+
+void Broadphase::Cells::insert(std::size_t cell, std::uint32_t key) {
+    if (cells_[cell].count == cells_[cell].capacity) {
+        grow(cells_[cell]);
+    }
+    Stretch& s = cells_[cell];
+    std::uint32_t* begin = pool_.data() + s.start;
+    std::uint32_t* end = begin + s.count;
+    std::uint32_t* at = std::upper_bound(begin, end, key);
+    std::move_backward(at, end, end + 1);
+    *at = key;
+    ++s.count;
+}
+
+void Broadphase::Cells::erase(std::size_t cell, std::uint32_t key) {
+    Stretch& s = cells_[cell];
+    std::uint32_t* begin = pool_.data() + s.start;
+    std::uint32_t* end = begin + s.count;
+    std::uint32_t* at = std::lower_bound(begin, end, key);
+    assert(at != end && *at == key && "a proxy missing from a cell it covers");
+    std::move(at + 1, end, at);
+    --s.count;
+}
+
+void Broadphase::Cells::grow(Stretch& stretch) {
+    const std::uint32_t capacity = std::max<std::uint32_t>(4, 2 * stretch.capacity);
+    if (pool_.size() + capacity > pool_.capacity() && 2 * abandoned_ >= pool_.size()) {
+        compact();
+    }
+    const auto start = static_cast<std::uint32_t>(pool_.size());
+    pool_.resize(pool_.size() + capacity);
+    std::copy_n(pool_.begin() + stretch.start, stretch.count, pool_.begin() + start);
+    abandoned_ += stretch.capacity;
+    stretch.start = start;
+    stretch.capacity = capacity;
+}
+
+// Stretches keep their capacity, except that empty ones give theirs up.
+void Broadphase::Cells::compact() {
+    scratch_.clear();
+    for (Stretch& s : cells_) {
+        if (s.count == 0) {
+            s = {};
+            continue;
+        }
+        const auto start = static_cast<std::uint32_t>(scratch_.size());
+        scratch_.insert(scratch_.end(), pool_.begin() + s.start, pool_.begin() + s.start + s.count);
+        scratch_.resize(start + s.capacity);
+        s.start = start;
+    }
+    pool_.swap(scratch_);
+    abandoned_ = 0;
+}
+
+// [SECTION] The grid
+
+int Broadphase::cellOf(float x) const {
+    return static_cast<int>(
+        std::floor(std::clamp(x * inverseBaseCellSize_, -kCellLimit, kCellLimit)));
 }
 
 Broadphase::CellRange Broadphase::cellRange(const Aabb& bounds) const {
     const float margin = kCellMargin * baseCellSize_;
-    const auto cellOf = [this](float x) {
-        return static_cast<int>(
-            std::floor(std::clamp(x * inverseBaseCellSize_, -kCellLimit, kCellLimit)));
-    };
     CellRange range;
     for (int i = 0; i < 3; ++i) {
         range.min[i] = cellOf(bounds.min[i] - margin);
@@ -155,129 +372,180 @@ Broadphase::CellRange Broadphase::cellRange(const Aabb& bounds) const {
     return range;
 }
 
-// Sorts the proxies into small and large, and sizes the grid to the small ones' cells.
-void Broadphase::measureGrid() {
-    small_.clear();
-    large_.clear();
-    occupied_ = {glm::vec3(kUnlimitedDistance), glm::vec3(-kUnlimitedDistance)};
-    cellSize_ = baseCellSize_;
-    glm::ivec3 lo{std::numeric_limits<int>::max()};
-    glm::ivec3 hi{std::numeric_limits<int>::min()};
-    for (ProxyId id = 0; id < proxies_.size(); ++id) {
-        const Proxy& proxy = proxies_[id];
-        if (!proxy.live) {
-            continue;
-        }
-        const Aabb& bounds = proxy.entry.bounds;
-        occupied_ = {glm::min(occupied_.min, bounds.min), glm::max(occupied_.max, bounds.max)};
-        const CellRange range = cellRange(bounds);
-        if (cellCount(range.min, range.max) > kMaxCellsPerProxy) {
-            large_.push_back(proxy.entry);
-            continue;
-        }
-        ranges_[id] = range;
-        small_.push_back(id);
-        lo = glm::min(lo, range.min);
-        hi = glm::max(hi, range.max);
-    }
-    if (small_.empty()) {
-        gridCells_ = glm::ivec3(0);
-        return;
-    }
-    // Halving cell coordinates (rounding down) gives the coordinates in cells of twice the size.
-    while (cellCount(lo, hi) > kMaxGridCells) {
-        cellSize_ *= 2.0f;
-        lo >>= 1;
-        hi >>= 1;
-        for (const ProxyId id : small_) {
-            ranges_[id].min >>= 1;
-            ranges_[id].max >>= 1;
-        }
-    }
-    for (const ProxyId id : small_) {
-        ranges_[id].min -= lo;
-        ranges_[id].max -= lo;
-    }
-    gridOrigin_ = glm::vec3(lo) * cellSize_;
-    inverseCellSize_ = 1.0f / cellSize_;
-    gridCells_ = hi - lo + 1;
+// The cells of the fat bounds within the grid, which holds every small proxy's bounds: a pair
+// whose bounds touch has fat bounds that overlap in a cell of the grid.
+Broadphase::CellRange Broadphase::fatRangeOf(const Proxy& proxy) const {
+    CellRange range;
+    toGrid(cellRange(proxy.fat), range);
+    range.min = glm::clamp(range.min, glm::ivec3(0), gridCells_ - 1);
+    range.max = glm::clamp(range.max, glm::ivec3(0), gridCells_ - 1);
+    return range;
 }
 
-// A counting sort, stable, so each group keeps its ids ascending.
-void Broadphase::sortSmallByGroup() {
-    groupCounts_.fill(0);
-    for (const ProxyId id : small_) {
-        const Entry& e = proxies_[id].entry;
-        ++groupCounts_[groupOf(e.layerBit, e.kind) + 1];
-    }
-    for (std::size_t g = 1; g < groupCounts_.size(); ++g) {
-        groupCounts_[g] += groupCounts_[g - 1];
-    }
-    groupScratch_.resize(small_.size());
-    for (const ProxyId id : small_) {
-        const Entry& e = proxies_[id].entry;
-        groupScratch_[groupCounts_[groupOf(e.layerBit, e.kind)]++] = id;
-    }
-    small_.swap(groupScratch_);
+bool Broadphase::isLarge(const CellRange& baseRange) const {
+    return cellCount(baseRange.min, baseRange.max) > kMaxCellsPerProxy;
+}
+
+// A range in cells of the base size, in the grid's cells; false when it reaches out of the grid.
+// Halving cell coordinates (rounding down) gives the coordinates in cells of twice the size.
+bool Broadphase::toGrid(const CellRange& baseRange, CellRange& range) const {
+    range.min = (baseRange.min >> coarsening_) - gridLow_;
+    range.max = (baseRange.max >> coarsening_) - gridLow_;
+    return glm::all(glm::greaterThanEqual(range.min, glm::ivec3(0))) &&
+           glm::all(glm::lessThan(range.max, gridCells_));
 }
 
 std::uint32_t Broadphase::cellIndex(glm::ivec3 cell) const {
     return static_cast<std::uint32_t>(cell.x + gridCells_.x * (cell.y + gridCells_.y * cell.z));
 }
 
-// A counting sort of the small proxies into their cells, each cell's entries in the order of
-// small_ (by group, then id).
-// Only cells that hold proxies are touched, so that the work follows the proxies rather than the
-// size of the grid.
-void Broadphase::fillCells() {
-    const auto forEachCell = [this](const CellRange& range, auto&& action) {
-        for (int z = range.min.z; z <= range.max.z; ++z) {
-            for (int y = range.min.y; y <= range.max.y; ++y) {
-                const std::uint32_t row = cellIndex({range.min.x, y, z});
-                for (int x = 0; x <= range.max.x - range.min.x; ++x) {
-                    action(row + static_cast<std::uint32_t>(x));
-                }
+template <class Action>
+void Broadphase::forEachCell(const CellRange& range, Action&& action) const {
+    for (int z = range.min.z; z <= range.max.z; ++z) {
+        for (int y = range.min.y; y <= range.max.y; ++y) {
+            const std::uint32_t row = cellIndex({range.min.x, y, z});
+            for (int x = range.min.x; x <= range.max.x; ++x) {
+                action(row + static_cast<std::uint32_t>(x - range.min.x), glm::ivec3{x, y, z});
             }
         }
-    };
-    for (const std::uint32_t cell : occupiedCells_) {
-        cells_[cell].count = 0;
-    }
-    occupiedCells_.clear();
-    cells_.resize(static_cast<std::size_t>(cellCount(glm::ivec3(0), gridCells_ - 1)));
-    for (const ProxyId id : small_) {
-        forEachCell(ranges_[id], [this](std::uint32_t cell) {
-            if (cells_[cell].count++ == 0) {
-                occupiedCells_.push_back(cell);
-            }
-        });
-    }
-    std::uint32_t total = 0;
-    for (const std::uint32_t cell : occupiedCells_) {
-        total += cells_[cell].count;
-        cells_[cell].start = total;
-    }
-    // Placing from the back leaves each cell's start where it belongs.
-    cellEntries_.resize(total);
-    for (const ProxyId id : std::views::reverse(small_)) {
-        const Entry& entry = proxies_[id].entry;
-        forEachCell(ranges_[id],
-                    [&](std::uint32_t cell) { cellEntries_[--cells_[cell].start] = entry; });
     }
 }
 
-void Broadphase::markGroupEnds() {
-    for (const std::uint32_t cell : occupiedCells_) {
-        const std::uint32_t start = cells_[cell].start;
-        std::uint32_t groupEnd = start + cells_[cell].count;
-        for (std::uint32_t i = groupEnd; i-- > start;) {
-            Entry& e = cellEntries_[i];
-            if (i + 1 < groupEnd && (cellEntries_[i + 1].layerBit != e.layerBit ||
-                                     cellEntries_[i + 1].kind != e.kind)) {
-                groupEnd = i + 1;
-            }
-            e.groupEnd = groupEnd;
+// Keeps each cell's keys ascending. Cells also in `except` are left alone: a proxy that moves
+// leaves only the cells it no longer covers and enters only the ones it newly covers.
+void Broadphase::addToCells(Cells& cells, ProxyId id, const CellRange& range,
+                            const CellRange* except) {
+    const std::uint32_t key = cellKey(id);
+    forEachCell(range, [&](std::uint32_t index, glm::ivec3 cell) {
+        if (except == nullptr || !covers(*except, cell)) {
+            cells.insert(index, key);
         }
+    });
+}
+
+void Broadphase::removeFromCells(Cells& cells, ProxyId id, const CellRange& range,
+                                 const CellRange* except) {
+    const std::uint32_t key = cellKey(id);
+    forEachCell(range, [&](std::uint32_t index, glm::ivec3 cell) {
+        if (except == nullptr || !covers(*except, cell)) {
+            cells.erase(index, key);
+        }
+    });
+}
+
+void Broadphase::moveInCells(Cells& cells, ProxyId id, CellRange& from, const CellRange& to) {
+    if (from != to) {
+        removeFromCells(cells, id, from, &to);
+        addToCells(cells, id, to, &from);
+        from = to;
+    }
+}
+
+// Lists a proxy in the cells, or among the large proxies. One that reaches out of the grid has the
+// grid laid out again before the next question.
+void Broadphase::list(ProxyId id) {
+    Proxy& proxy = proxies_[id];
+    if (gridStale_) {
+        return;
+    }
+    const CellRange baseRange = cellRange(targets_[id].bounds);
+    if (isLarge(baseRange)) {
+        proxy.place = Place::Large;
+        large_.insert(std::upper_bound(large_.begin(), large_.end(), id), id);
+        return;
+    }
+    if (!toGrid(baseRange, proxy.range)) {
+        gridStale_ = true;
+        return;
+    }
+    proxy.fatRange = fatRangeOf(proxy);
+    proxy.place = Place::Cells;
+    addToCells(rayCells_, id, proxy.range, nullptr);
+    addToCells(fatCells_, id, proxy.fatRange, nullptr);
+}
+
+void Broadphase::unlist(ProxyId id) {
+    Proxy& proxy = proxies_[id];
+    if (proxy.place == Place::Cells) {
+        removeFromCells(rayCells_, id, proxy.range, nullptr);
+        removeFromCells(fatCells_, id, proxy.fatRange, nullptr);
+    } else if (proxy.place == Place::Large) {
+        large_.erase(std::lower_bound(large_.begin(), large_.end(), id));
+    }
+    proxy.place = Place::Unlisted;
+}
+
+// Sizes the grid to what the proxies cover and lists every proxy again.
+void Broadphase::layOutIfStale() {
+    if (!gridStale_) {
+        return;
+    }
+    gridStale_ = false;
+    for (Proxy& proxy : proxies_) {
+        proxy.place = Place::Unlisted;
+    }
+    large_.clear();
+    measureGrid();
+    // The fat bounds' cells are cut to the grid, which has changed: every candidate is found again.
+    forgetCandidates();
+    // In ascending keys, each goes to the end of its cells' lists.
+    std::sort(layoutScratch_.begin(), layoutScratch_.end());
+    for (const std::uint32_t key : layoutScratch_) {
+        const Proxy& proxy = proxies_[key & kIdMask];
+        forEachCell(proxy.range,
+                    [this, key](std::uint32_t index, glm::ivec3) { rayCells_.insert(index, key); });
+        forEachCell(proxy.fatRange,
+                    [this, key](std::uint32_t index, glm::ivec3) { fatCells_.insert(index, key); });
+    }
+}
+
+// Sorts the proxies into large and small, sizes the grid to the small ones' fat bounds and places
+// them in it, gathering their keys in layoutScratch_.
+void Broadphase::measureGrid() {
+    layoutScratch_.clear();
+    coarsening_ = 0;
+    glm::ivec3 lo{std::numeric_limits<int>::max()};
+    glm::ivec3 hi{std::numeric_limits<int>::min()};
+    for (ProxyId id = 0; id < proxies_.size(); ++id) {
+        Proxy& proxy = proxies_[id];
+        if (!proxy.live) {
+            continue;
+        }
+        const CellRange range = cellRange(targets_[id].bounds);
+        if (isLarge(range)) {
+            proxy.place = Place::Large;
+            large_.push_back(id);
+            continue;
+        }
+        proxy.place = Place::Cells;
+        proxy.range = range;
+        layoutScratch_.push_back(cellKey(id));
+        lo = glm::min(lo, range.min);
+        hi = glm::max(hi, range.max);
+    }
+    if (layoutScratch_.empty()) {
+        gridCells_ = glm::ivec3(0);
+        return;
+    }
+    // Past kMaxGridCells the grid coarsens instead of growing.
+    while (cellCount(lo, hi) > kMaxGridCells) {
+        ++coarsening_;
+        lo >>= 1;
+        hi >>= 1;
+    }
+    gridLow_ = lo;
+    gridCells_ = hi - lo + 1;
+    cellSize_ = std::ldexp(baseCellSize_, coarsening_);
+    inverseCellSize_ = 1.0f / cellSize_;
+    gridOrigin_ = glm::vec3(lo) * cellSize_;
+    const auto cellTotal = static_cast<std::size_t>(cellCount(glm::ivec3(0), gridCells_ - 1));
+    rayCells_.reset(cellTotal);
+    fatCells_.reset(cellTotal);
+    for (const std::uint32_t key : layoutScratch_) {
+        Proxy& proxy = proxies_[key & kIdMask];
+        [[maybe_unused]] const bool inside = toGrid(proxy.range, proxy.range);
+        assert(inside);
+        proxy.fatRange = fatRangeOf(proxy);
     }
 }
 
@@ -286,94 +554,121 @@ void Broadphase::markGroupEnds() {
 std::span<const ProxyPair> Broadphase::findPairs() {
     if (pairsStale_) {
         pairsStale_ = false;
-        rebuildIfChanged();
-        pairs_.clear();
-        for (const std::uint32_t cell : occupiedCells_) {
-            if (cells_[cell].count > 1) {
-                pairCell(cell);
-            }
-        }
-        pairLargeProxies();
-        sortPairs();
+        layOutIfStale();
+        searchPending();
+        keepTouchingCandidates();
     }
     return pairs_;
 }
 
-// A least-significant-digit radix sort on (first, second), in as many passes of 11 bits as the
-// ids in use need: two for up to 2,048 proxies. A step with thousands of pairs sorts them in a
-// few linear passes instead of n log n comparisons; small sets go to std::sort.
-void Broadphase::sortPairs() {
-    constexpr std::size_t kSmall = 256;
-    constexpr unsigned kDigitBits = 11;
-    constexpr std::uint64_t kDigitMask = (std::uint64_t{1} << kDigitBits) - 1;
-    if (pairs_.size() < kSmall) {
-        std::sort(pairs_.begin(), pairs_.end());
+void Broadphase::markPending(ProxyId id) {
+    targets_[id].fatPass = pairPass_;
+    if (!proxies_[id].pending) {
+        proxies_[id].pending = true;
+        pending_.push_back(id);
+    }
+}
+
+// Adds the candidates of the proxies whose fat bounds changed; candidates_ stays ascending, each
+// pair once.
+void Broadphase::searchPending() {
+    found_.clear();
+    for (const ProxyId id : pending_) {
+        proxies_[id].pending = false;
+        if (proxies_[id].live) {
+            searchAround(id);
+        }
+    }
+    pending_.clear();
+    if (found_.empty()) {
         return;
     }
-    const unsigned idBits =
-        static_cast<unsigned>(std::bit_width(std::max<std::size_t>(proxies_.size(), 2) - 1));
-    const auto key = [idBits](const ProxyPair& p) {
-        return (std::uint64_t{p.first} << idBits) | p.second;
-    };
-    sortScratch_.resize(pairs_.size());
-    radixCounts_.resize(std::size_t{1} << kDigitBits);
-    for (unsigned shift = 0; shift < 2 * idBits; shift += kDigitBits) {
-        std::fill(radixCounts_.begin(), radixCounts_.end(), 0U);
-        for (const ProxyPair& p : pairs_) {
-            ++radixCounts_[(key(p) >> shift) & kDigitMask];
-        }
-        std::uint32_t total = 0;
-        for (std::uint32_t& count : radixCounts_) {
-            total += std::exchange(count, total);
-        }
-        for (const ProxyPair& p : pairs_) {
-            sortScratch_[radixCounts_[(key(p) >> shift) & kDigitMask]++] = p;
-        }
-        pairs_.swap(sortScratch_);
+    // Most are candidates already, found again as one of the two moved on.
+    std::erase_if(found_, [this](const ProxyPair& pair) {
+        return std::binary_search(candidates_.begin(), candidates_.end(), pair);
+    });
+    if (found_.empty()) {
+        return;
     }
-}
-
-void Broadphase::pairCell(std::uint32_t cell) {
-    const std::uint32_t end = cells_[cell].start + cells_[cell].count;
-    for (std::uint32_t i = cells_[cell].start; i + 1 < end; ++i) {
-        const Entry& a = cellEntries_[i];
-        // What a pairs with, worked out once for the row: the layers it meets, and whether its
-        // partner must be a trigger.
-        const std::uint32_t layers = layerPairs_[std::countr_zero(a.layerBit)];
-        const bool needTrigger = pairsNeedTrigger_ && a.kind != ProxyKind::Trigger;
-        for (std::uint32_t j = i + 1; j < end;) {
-            const Entry& b = cellEntries_[j];
-            if ((layers & b.layerBit) == 0 || (needTrigger && b.kind != ProxyKind::Trigger)) {
-                j = b.groupEnd;
-                continue;
-            }
-            ++j;
-            if (!overlaps(a.bounds, b.bounds)) {
-                continue;
-            }
-            // Two proxies share a block of cells; only its first cell reports them.
-            const glm::ivec3 first = glm::max(ranges_[a.id].min, ranges_[b.id].min);
-            if (cellIndex(first) == cell) {
-                pairs_.push_back({std::min(a.id, b.id), std::max(a.id, b.id)});
-            }
+    std::sort(found_.begin(), found_.end());
+    found_.erase(std::unique(found_.begin(), found_.end()), found_.end());
+    // Merged from the back, in place.
+    std::size_t from = candidates_.size();
+    std::size_t next = found_.size();
+    candidates_.resize(from + next);
+    for (std::size_t to = candidates_.size(); next > 0;) {
+        if (from > 0 && found_[next - 1] < candidates_[from - 1]) {
+            candidates_[--to] = candidates_[--from];
+        } else {
+            candidates_[--to] = found_[--next];
         }
     }
 }
 
-void Broadphase::pairLargeProxies() {
-    const auto pairIfTouching = [this](const Entry& a, const Entry& b) {
-        if (wanted(a, b) && overlaps(a.bounds, b.bounds)) {
-            pairs_.push_back({std::min(a.id, b.id), std::max(a.id, b.id)});
+// Every wanted partner whose fat bounds overlap this proxy's: the two then share a cell of their
+// fat bounds.
+void Broadphase::searchAround(ProxyId id) {
+    const Proxy& proxy = proxies_[id];
+    const std::uint64_t partners = groupPartners_[groupOf(id)];
+    if (partners == 0) {
+        return;
+    }
+    const auto consider = [&](ProxyId other) {
+        if (other != id && touches(proxy.fat, proxies_[other].fat)) {
+            found_.push_back(ordered(id, other));
         }
     };
-    for (std::size_t i = 0; i < large_.size(); ++i) {
-        for (const ProxyId other : small_) {
-            pairIfTouching(large_[i], proxies_[other].entry);
+    const auto isPartner = [&](ProxyId other) { return ((partners >> groupOf(other)) & 1U) != 0; };
+    if (proxy.place == Place::Large) {
+        for (ProxyId other = 0; other < proxies_.size(); ++other) {
+            if (proxies_[other].live && isPartner(other)) {
+                consider(other);
+            }
         }
-        for (std::size_t j = i + 1; j < large_.size(); ++j) {
-            pairIfTouching(large_[i], large_[j]);
+        return;
+    }
+    for (const ProxyId other : large_) {
+        if (isPartner(other)) {
+            consider(other);
         }
     }
+    // A cell's keys come by group: a group this proxy does not pair with is passed over whole.
+    forEachCell(proxy.fatRange, [&](std::uint32_t index, glm::ivec3) {
+        const std::span<const std::uint32_t> keys = fatCells_.keys(index);
+        for (auto at = keys.begin(); at != keys.end();) {
+            const std::uint32_t group = *at >> kIdBits;
+            if (((partners >> group) & 1U) != 0) {
+                consider(*at & kIdMask);
+                ++at;
+                continue;
+            }
+            const std::uint64_t later = group + 1 < 64 ? partners >> (group + 1) << (group + 1) : 0;
+            if (later == 0) {
+                break;
+            }
+            const auto next = static_cast<std::uint32_t>(std::countr_zero(later));
+            at = std::lower_bound(at, keys.end(), next << kIdBits);
+        }
+    });
+}
+
+// Candidates whose fat bounds parted are dropped (they come back only when one of the two gets
+// new fat bounds, which searches again); those whose bounds touch are the pairs. Fat bounds can
+// part only when one of them changed, so only then are they tested.
+void Broadphase::keepTouchingCandidates() {
+    pairs_.clear();
+    std::size_t kept = 0;
+    for (const ProxyPair& pair : candidates_) {
+        if (touches(targets_[pair.first].bounds, targets_[pair.second].bounds)) {
+            pairs_.push_back(pair);
+        } else if ((fatChanged(pair.first) || fatChanged(pair.second)) &&
+                   !touches(proxies_[pair.first].fat, proxies_[pair.second].fat)) {
+            continue;
+        }
+        candidates_[kept++] = pair;
+    }
+    candidates_.resize(kept);
+    ++pairPass_;
 }
 
 // [SECTION] Rays
@@ -388,20 +683,20 @@ std::uint32_t Broadphase::nextStamp() {
 
 // Hands one proxy to the visitor if the filter takes it, it was not offered before and the ray
 // meets it within limit, which the visitor's answer may shorten. False when the visitor stops.
-bool Broadphase::offer(const Entry& entry, const Ray& ray, glm::vec3 inverseDirection,
+bool Broadphase::offer(ProxyId id, const Ray& ray, glm::vec3 inverseDirection,
                        const RayFilter& filter, Visitor visitor, float& limit) {
-    if ((entry.layerBit & filter.layerMask) == 0 ||
-        (entry.kind == ProxyKind::Trigger && !filter.includeTriggers) ||
-        stamps_[entry.id] == stamp_) {
+    const Target& target = targets_[id];
+    if ((target.layerBit & filter.layerMask) == 0 ||
+        (target.kind == ProxyKind::Trigger && !filter.includeTriggers) || stamps_[id] == stamp_) {
         return true;
     }
-    stamps_[entry.id] = stamp_;
+    stamps_[id] = stamp_;
     float near = 0.0f;
     float far = 0.0f;
-    if (!clip(entry.bounds, ray.origin, inverseDirection, limit, near, far)) {
+    if (!clip(target.bounds, ray.origin, inverseDirection, limit, near, far)) {
         return true;
     }
-    const float next = visitor.call(visitor.context, entry.id, near);
+    const float next = visitor.call(visitor.context, id, near);
     if (next < 0.0f) {
         return false;
     }
@@ -411,26 +706,21 @@ bool Broadphase::offer(const Entry& entry, const Ray& ray, glm::vec3 inverseDire
 
 void Broadphase::walkRay(const Ray& ray, float maxDistance, const RayFilter& filter,
                          Visitor visitor) {
-    rebuildIfChanged();
+    layOutIfStale();
     const glm::vec3 inverse = inverseOf(ray.direction);
     nextStamp();
-    // Clipping to the bounds of what there is to meet is what ends a ray of unlimited length.
-    float start = 0.0f;
     float limit = maxDistance;
     // Large proxies go first: they are few, and a hit on one shortens the walk.
-    if (!large_.empty()) {
-        if (!clip(occupied_, ray.origin, inverse, maxDistance, start, limit)) {
+    for (const ProxyId id : large_) {
+        if (!offer(id, ray, inverse, filter, visitor, limit)) {
             return;
         }
-        for (const Entry& entry : large_) {
-            if (!offer(entry, ray, inverse, filter, visitor, limit)) {
-                return;
-            }
-        }
     }
+    // Clipping to the grid is what ends a ray of unlimited length.
     const Aabb grid{gridOrigin_, gridOrigin_ + glm::vec3(gridCells_) * cellSize_};
+    float start = 0.0f;
     float end = 0.0f;
-    if (small_.empty() || !clip(grid, ray.origin, inverse, limit, start, end)) {
+    if (gridCells_.x == 0 || !clip(grid, ray.origin, inverse, limit, start, end)) {
         return;
     }
     limit = end;
@@ -457,9 +747,8 @@ void Broadphase::walkRay(const Ray& ray, float maxDistance, const RayFilter& fil
     }
     std::int64_t index = cellIndex(cell);
     for (;;) {
-        const Cell& here = cells_[static_cast<std::size_t>(index)];
-        for (std::uint32_t i = here.start; i < here.start + here.count; ++i) {
-            if (!offer(cellEntries_[i], ray, inverse, filter, visitor, limit)) {
+        for (const std::uint32_t key : rayCells_.keys(static_cast<std::size_t>(index))) {
+            if (!offer(key & kIdMask, ray, inverse, filter, visitor, limit)) {
                 return;
             }
         }

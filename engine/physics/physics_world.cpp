@@ -141,6 +141,8 @@ bool PhysicsWorld::pairable(const Collider& a, const Collider& b) {
     return a.body_ == nullptr || a.body_ != b.body_;
 }
 
+// Only the keys: the handles of contacts that go on are taken over from the last step, and made
+// only for the new ones.
 void PhysicsWorld::findContacts() {
     current_.clear();
     for (const ProxyPair& pair : broadphase_.findPairs()) {
@@ -149,7 +151,7 @@ void PhysicsWorld::findContacts() {
         if (a == nullptr || b == nullptr || !pairable(*a, *b) || !overlaps(a->shape_, b->shape_)) {
             continue;
         }
-        current_.push_back({pair, refTo(*a), refTo(*b)});
+        current_.push_back({pair, {}, {}});
     }
     // The broadphase gives its pairs in ascending order, which the filter keeps: current_ is
     // sorted by key, as diffContacts needs.
@@ -163,9 +165,14 @@ void PhysicsWorld::diffContacts() {
             events_.push_back({contacts_[i].a, contacts_[i].b, false});
             ++i;
         } else if (i == contacts_.size() || current_[j].key < contacts_[i].key) {
-            events_.push_back({current_[j].a, current_[j].b, true});
+            Contact& entered = current_[j];
+            entered.a = refTo(*byProxy_[entered.key.first]);
+            entered.b = refTo(*byProxy_[entered.key.second]);
+            events_.push_back({entered.a, entered.b, true});
             ++j;
         } else {
+            current_[j].a = std::move(contacts_[i].a);
+            current_[j].b = std::move(contacts_[i].b);
             ++i;
             ++j;
         }

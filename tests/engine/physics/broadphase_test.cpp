@@ -22,12 +22,22 @@ struct PairRules {
     std::vector<std::pair<int, int>> refusedLayers;
 };
 
+// What else changes from step to step, besides moves, adds, removes and proxies flung far out.
+struct Churn {
+    float speed = 1.0f; // of the movers, in lattice steps a step
+    bool fling = true;
+    bool resize = false;      // movers' bounds grow and shrink, as a turning box's do
+    bool relayer = false;     // a few proxies a step change layer, leaving and coming back
+    bool toggleRules = false; // layer pairs and the need for a trigger are switched now and then
+};
+
 class MovingScene {
 public:
     static constexpr float kCellSize = 4.0f;
 
-    explicit MovingScene(unsigned seed, int proxies = 300, int layers = 32, PairRules rules = {})
-        : random_(seed), layers_(layers), rules_(std::move(rules)) {
+    explicit MovingScene(unsigned seed, int proxies = 300, int layers = 32, PairRules rules = {},
+                         Churn churn = {})
+        : random_(seed), layers_(layers), rules_(std::move(rules)), churn_(churn) {
         broadphase_.setPairsNeedTrigger(rules_.needTrigger);
         for (const auto& [a, b] : rules_.refusedLayers) {
             broadphase_.setLayersPair(a, b, false);
@@ -39,13 +49,41 @@ public:
 
     Broadphase& broadphase() { return broadphase_; }
 
+    // A broadphase given the same proxies under the same ids and rules, all at once.
+    Broadphase rebuilt() const {
+        Broadphase fresh(kCellSize);
+        fresh.setPairsNeedTrigger(rules_.needTrigger);
+        for (const auto& [a, b] : rules_.refusedLayers) {
+            fresh.setLayersPair(a, b, false);
+        }
+        std::vector<ProxyId> fillers;
+        for (const auto& [id, proxy] : proxies_) {
+            for (ProxyId got; (got = fresh.add(proxy.bounds, proxy.layerBit, proxy.kind)) != id;) {
+                fillers.push_back(got);
+            }
+        }
+        for (const ProxyId filler : fillers) {
+            fresh.remove(filler);
+        }
+        return fresh;
+    }
+
     void step(int number) {
         for (auto& [id, proxy] : proxies_) {
             if (proxy.moving) {
-                proxy.bounds.min += proxy.velocity;
-                proxy.bounds.max += proxy.velocity;
+                proxy.bounds.min += proxy.velocity * churn_.speed;
+                proxy.bounds.max += proxy.velocity * churn_.speed;
+                if (churn_.resize) {
+                    resize(proxy, number);
+                }
                 broadphase_.update(id, proxy.bounds);
             }
+        }
+        if (churn_.relayer) {
+            changeLayers();
+        }
+        if (churn_.toggleRules) {
+            toggleRules(number);
         }
         for (int i = 0; i < 6; ++i) {
             const auto victim = std::next(proxies_.begin(), pick(int(proxies_.size())));
@@ -54,7 +92,7 @@ public:
             addRandom();
         }
         // Now and then one proxy is flung far out and brought back, which stretches the grid.
-        if (number % 10 == 5) {
+        if (churn_.fling && number % 10 == 5) {
             Proxy& flung = proxies_.begin()->second;
             const glm::vec3 away =
                 number % 20 == 5 ? glm::vec3(1e6f, 0, -1e6f) : glm::vec3(-1e6f, 0, 1e6f);
@@ -126,6 +164,7 @@ private:
         ProxyKind kind;
         bool moving;
         glm::vec3 velocity;
+        glm::vec3 half; // as added, for resizing
     };
 
     static std::optional<double> entryDistance(const Aabb& box, const Ray& ray,
@@ -161,6 +200,44 @@ private:
             });
     }
 
+    void resize(Proxy& proxy, int number) {
+        const glm::vec3 centre = 0.5f * (proxy.bounds.min + proxy.bounds.max);
+        const float scale = 1.0f + 0.4f * std::sin(0.3f * float(number) + proxy.velocity.x * 7.0f);
+        proxy.bounds = {centre - proxy.half * scale, centre + proxy.half * scale};
+    }
+
+    // As the physics world does when a collider's object changes layer: out, and in again.
+    void changeLayers() {
+        for (int i = 0; i < 3; ++i) {
+            const auto it = std::next(proxies_.begin(), pick(int(proxies_.size())));
+            Proxy proxy = it->second;
+            broadphase_.remove(it->first);
+            proxies_.erase(it);
+            proxy.layerBit = 1u << pick(layers_);
+            proxies_[broadphase_.add(proxy.bounds, proxy.layerBit, proxy.kind)] = proxy;
+        }
+    }
+
+    void toggleRules(int number) {
+        if (number % 7 == 3) {
+            const int a = pick(layers_);
+            const int b = pick(layers_);
+            const std::pair<int, int> layers{std::min(a, b), std::max(a, b)};
+            auto& refused = rules_.refusedLayers;
+            const auto it = std::find(refused.begin(), refused.end(), layers);
+            broadphase_.setLayersPair(layers.first, layers.second, it != refused.end());
+            if (it != refused.end()) {
+                refused.erase(it);
+            } else {
+                refused.push_back(layers);
+            }
+        }
+        if (number % 13 == 6) {
+            rules_.needTrigger = !rules_.needTrigger;
+            broadphase_.setPairsNeedTrigger(rules_.needTrigger);
+        }
+    }
+
     int pick(int count) { return std::uniform_int_distribution<int>(0, count - 1)(random_); }
     float uniform(float lo, float hi) {
         return std::uniform_real_distribution<float>(lo, hi)(random_);
@@ -188,12 +265,14 @@ private:
         const ProxyKind kind = pick(4) == 0 ? ProxyKind::Trigger : ProxyKind::Solid;
         const glm::vec3 velocity{lattice(-1, 1), lattice(-0.5f, 0.5f), lattice(-1, 1)};
         const ProxyId id = broadphase_.add(bounds, layerBit, kind);
-        proxies_[id] = {bounds, layerBit, kind, pick(5) != 0, velocity};
+        proxies_[id] = {bounds,       layerBit, kind,
+                        pick(5) != 0, velocity, 0.5f * (bounds.max - bounds.min)};
     }
 
     std::mt19937 random_;
     int layers_;
     PairRules rules_;
+    Churn churn_;
     Broadphase broadphase_{kCellSize};
     std::map<ProxyId, Proxy> proxies_;
 };
@@ -257,6 +336,65 @@ TEST(Broadphase, PairsOfACrowdedSceneComeInOrderAndOnce) {
         ASSERT_GT(expected.size(), 1000u);
         ASSERT_EQ(describeDifference(scene.broadphase().findPairs(), expected), "");
         scene.step(step);
+    }
+}
+
+// The broadphase keeps its grid and candidate pairs up to date through every kind of change; its
+// pairs must stay those of all pairs, and its rays must meet proxies in the order of a grid laid
+// out afresh (the order that settles ties between hits at the same distance).
+TEST(Broadphase, KeptUpToDateItAnswersAsIfBuiltAfresh) {
+    struct Case {
+        const char* name;
+        unsigned seed;
+        int layers;
+        PairRules rules;
+        Churn churn;
+    };
+    const Case cases[] = {
+        {"slow movers crossing cells now and then", 21, 32, {}, {0.1f, false}},
+        {"bounds growing and shrinking", 22, 32, {}, {1.0f, false, true}},
+        {"layers and pairing rules changing",
+         23,
+         4,
+         {true, {{2, 3}}},
+         {0.5f, false, false, true, true}},
+        // A grid stretched by a far proxy keeps its coarse cells until it is next laid out, so
+        // here only pairs are compared.
+        {"all at once, with proxies flung far out",
+         24,
+         4,
+         {false, {{0, 1}}},
+         {1, true, true, true, true}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MovingScene scene(c.seed, 300, c.layers, c.rules, c.churn);
+        std::size_t pairsSeen = 0;
+        for (int step = 0; step < 60; ++step) {
+            SCOPED_TRACE("step " + std::to_string(step));
+            const std::vector<ProxyPair> expected = scene.allPairs();
+            ASSERT_EQ(describeDifference(scene.broadphase().findPairs(), expected), "");
+            pairsSeen += expected.size();
+            if (!c.churn.fling) {
+                Broadphase fresh = scene.rebuilt();
+                for (int i = 0; i < 20; ++i) {
+                    const Ray ray = scene.randomRay();
+                    const float maxDistance = scene.randomMaxDistance();
+                    const RayFilter filter = scene.randomFilter();
+                    const auto visits = [&](Broadphase& broadphase) {
+                        std::vector<ProxyId> order;
+                        broadphase.raycast(ray, maxDistance, filter, [&](ProxyId id, float) {
+                            order.push_back(id);
+                            return maxDistance;
+                        });
+                        return order;
+                    };
+                    ASSERT_EQ(visits(scene.broadphase()), visits(fresh)) << "ray " << i;
+                }
+            }
+            scene.step(step);
+        }
+        EXPECT_GT(pairsSeen, 1000u) << "the scene should be crowded enough to test pairing";
     }
 }
 
