@@ -265,7 +265,7 @@ struct Child {
 };
 
 // An array index the way JSON pointers write it: decimal digits, no leading zero.
-std::optional<std::size_t> arrayIndex(const std::string& token) {
+std::optional<std::size_t> arrayIndex(std::string_view token) {
     if (token.empty() || (token.size() > 1 && token.front() == '0')) {
         return std::nullopt;
     }
@@ -278,10 +278,11 @@ std::optional<std::size_t> arrayIndex(const std::string& token) {
     return index;
 }
 
-std::optional<Child> findChild(const Json& parent, const std::string& token) {
+std::optional<Child> findChild(const Json& parent, std::string_view token) {
     if (parent.is_object()) {
         const auto& members = parent.get_ref<const Json::object_t&>();
-        const auto member = members.find(token);
+        const auto member = std::find_if(members.begin(), members.end(),
+                                         [&](const auto& m) { return m.first == token; });
         if (member == members.end()) {
             return std::nullopt;
         }
@@ -544,8 +545,28 @@ int JsonDocument::lineOf(const Json::json_pointer& pointer) const {
     return position->line;
 }
 
+// The loader asks for the line of every object, component and field it reads: pointers without
+// escapes are walked in place, with no pointer object and no token strings made.
 int JsonDocument::lineOf(std::string_view pointer) const {
-    return lineOf(Json::json_pointer(std::string(pointer)));
+    if ((!pointer.empty() && pointer.front() != '/') ||
+        pointer.find('~') != std::string_view::npos) {
+        // Escaped tokens, or text that is not a pointer, which the pointer type refuses.
+        return lineOf(Json::json_pointer(std::string(pointer)));
+    }
+    const Json* value = &root_;
+    const Position* position = &position_;
+    while (!pointer.empty()) {
+        pointer.remove_prefix(1);
+        const std::string_view token = pointer.substr(0, pointer.find('/'));
+        pointer.remove_prefix(token.size());
+        const auto child = findChild(*value, token);
+        if (!child) {
+            break;
+        }
+        value = child->value;
+        position = &position->children[child->index];
+    }
+    return position->line;
 }
 
 std::string describeType(const Json& value) {

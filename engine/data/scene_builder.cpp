@@ -123,9 +123,8 @@ void SceneBuilder::bindAll() {
                 try {
                     c.kind->field(f.name)->read(component, f.value, ctx);
                 } catch (const std::exception& e) {
-                    runtime_.log().error(f.place.file + ":" + std::to_string(f.place.line) + ": " +
-                                         d.path + ": " + c.kind->name + "." + f.name + ": " +
-                                         e.what());
+                    runtime_.log().error(f.place.text() + ": " + d.path + ": " + c.kind->name +
+                                         "." + f.name + ": " + e.what());
                 }
             }
         }

@@ -16,8 +16,12 @@ namespace engine {
 class KindDesc;
 
 struct SourcePlace {
-    std::string file;
+    // Shared by every place in one file: a scene names thousands of them, and templates copy theirs
+    // into every instance.
+    std::shared_ptr<const std::string> file;
     int line = 0;
+
+    std::string text() const { return (file ? *file : std::string()) + ":" + std::to_string(line); }
 };
 
 struct FieldValue {

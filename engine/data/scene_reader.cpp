@@ -682,7 +682,7 @@ private:
     // [SECTION] Errors
 
     SourcePlace place(const std::string& pointer) const {
-        return {file_, doc_ ? doc_->lineOf(pointer) : 0};
+        return {sharedFile_, doc_ ? doc_->lineOf(pointer) : 0};
     }
 
     void error(const std::string& pointer, const std::string& path, const std::string& field,
@@ -692,12 +692,12 @@ private:
 
     void errorAt(const SourcePlace& at, const std::string& path, const std::string& field,
                  const std::string& what) {
-        errors_.push_back(at.file + ":" + std::to_string(at.line) + ": " +
-                          (path.empty() ? std::string("(file)") : path) + ": " + field + ": " +
-                          what);
+        errors_.push_back(at.text() + ": " + (path.empty() ? std::string("(file)") : path) + ": " +
+                          field + ": " + what);
     }
 
     std::string file_;
+    std::shared_ptr<const std::string> sharedFile_ = std::make_shared<const std::string>(file_);
     const KindRegistry& kinds_;
     AssetLibrary& assets_;
     std::vector<std::string>& errors_;
