@@ -14,9 +14,20 @@ SceneObject& Collider::hitObject() const {
     return body != nullptr ? body->object() : object();
 }
 
-Aabb Collider::placeShape(Shape& shape) const {
+Aabb Collider::worldBounds() const {
+    return bounds(worldShape());
+}
+
+void Collider::placeShape(Shape& shape) const {
     shape = worldShape();
-    return bounds(shape);
+}
+
+const Shape& Collider::shape() const {
+    if (shapeStale_) {
+        placeShape(shape_);
+        shapeStale_ = false;
+    }
+    return shape_;
 }
 
 void Collider::onEnable() {

@@ -2,6 +2,10 @@
 // The base of the collider kinds (box, sphere, capsule): a shape placed by its object's world
 // transform and a local centre, on its object's layer, solid or a trigger volume. A collider
 // belongs to the rigid body on its own object or, failing that, on its nearest ancestor.
+//
+// The physics world files a collider's shape as it enters the world and whenever its object or
+// an ancestor moves: fields changed at other times (`center`, a box's `size`) take effect when
+// the collider is next disabled and enabled.
 
 #include "engine/physics/geometry.h"
 #include "engine/scene/component.h"
@@ -29,18 +33,28 @@ public:
     void onDisable() override;
 
 protected:
-    // Puts the world shape in `shape` and returns its bounds: the physics world's refresh of a
-    // moved collider, which a kind may do without building a shape to copy and inspect.
-    virtual Aabb placeShape(Shape& shape) const;
+    // The bounds of worldShape(), which a kind may give straight from the world matrix without
+    // building the shape.
+    virtual Aabb worldBounds() const;
+    // Puts worldShape() in `shape`, which a kind may do in place rather than build one to copy.
+    virtual void placeShape(Shape& shape) const;
 
 private:
     friend class PhysicsWorld;
+    // Most colliders that move in a step meet nothing near enough to test exactly: a move only
+    // marks the shape stale, and it is built from the object's place when first read. The place
+    // is then still the one the world's bounds were taken from, since every move is refreshed
+    // before the world reads a shape.
+    void markMoved() { shapeStale_ = true; }
+    const Shape& shape() const;
+
     uint32_t proxy_ = UINT32_MAX;
     uint32_t layerBit_ = 0;
     // Found when the collider enters the world and on each move.
     RigidBody* body_ = nullptr;
     SceneObject* bodyParent_ = nullptr;
-    Shape shape_;
+    mutable Shape shape_;
+    mutable bool shapeStale_ = true;
 };
 
 } // namespace engine

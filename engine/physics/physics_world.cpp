@@ -35,7 +35,8 @@ void PhysicsWorld::add(Collider& c) {
     if (c.proxy_ != UINT32_MAX) {
         return;
     }
-    const Aabb box = c.placeShape(c.shape_);
+    const Aabb box = c.worldBounds();
+    c.markMoved();
     c.body_ = c.attachedBody();
     c.bodyParent_ = c.object().parent();
     c.layerBit_ = layerBitOf(c);
@@ -87,7 +88,8 @@ void PhysicsWorld::bodiesChanged(SceneObject& root) {
 }
 
 void PhysicsWorld::refresh(Collider& c) {
-    const Aabb box = c.placeShape(c.shape_);
+    const Aabb box = c.worldBounds();
+    c.markMoved();
     if (c.object().parent() != c.bodyParent_) {
         // Re-parented: the body it belongs to may have changed.
         c.body_ = c.attachedBody();
@@ -146,7 +148,8 @@ void PhysicsWorld::findContacts() {
     for (const ProxyPair& pair : broadphase_.findPairs()) {
         Collider* a = byProxy_[pair.first];
         Collider* b = byProxy_[pair.second];
-        if (a == nullptr || b == nullptr || !pairable(*a, *b) || !overlaps(a->shape_, b->shape_)) {
+        if (a == nullptr || b == nullptr || !pairable(*a, *b) ||
+            !overlaps(a->shape(), b->shape())) {
             continue;
         }
         current_.push_back({pair, refTo(*a), refTo(*b)});
@@ -234,7 +237,7 @@ std::optional<RaycastHit> PhysicsWorld::raycast(glm::vec3 origin, glm::vec3 dire
             if (c == nullptr || c->isTrigger) {
                 return limit;
             }
-            if (auto h = engine::raycast(ray, c->shape_, limit); h && h->distance < limit) {
+            if (auto h = engine::raycast(ray, c->shape(), limit); h && h->distance < limit) {
                 limit = h->distance;
                 best = RaycastHit{c, &c->hitObject(), h->point, h->normal, h->distance};
             }
