@@ -15,7 +15,7 @@ Shape BoxCollider::worldShape() const {
 // rotation to work out, no square root.
 Aabb BoxCollider::worldBounds() const {
     const glm::mat4& m = transform().localToWorld();
-    const glm::vec3 centre = glm::vec3(m * glm::vec4(center, 1.0f));
+    const glm::vec3 centre = transformAffine(m, center);
     const glm::vec3 half = glm::abs(size) * 0.5f;
     const glm::vec3 reach = glm::abs(glm::vec3(m[0])) * half.x +
                             glm::abs(glm::vec3(m[1])) * half.y + glm::abs(glm::vec3(m[2])) * half.z;
@@ -35,7 +35,7 @@ void BoxCollider::place(Box& box) const {
     const glm::mat4& m = t.localToWorld();
     const glm::vec3 scale{glm::length(glm::vec3(m[0])), glm::length(glm::vec3(m[1])),
                           glm::length(glm::vec3(m[2]))};
-    box.centre = glm::vec3(m * glm::vec4(center, 1.0f));
+    box.centre = transformAffine(m, center);
     box.halfExtents = glm::abs(size * scale) * 0.5f;
     box.rotation = t.rotation();
 }

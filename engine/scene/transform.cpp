@@ -215,7 +215,7 @@ void Transform::setPositionAndRotation(glm::vec3 world, glm::quat worldRotation)
 }
 
 glm::vec3 Transform::transformPoint(glm::vec3 local) const {
-    return glm::vec3(localToWorld() * glm::vec4(local, 1.0f));
+    return transformAffine(localToWorld(), local);
 }
 
 // The world matrix is affine: inverting its 3 x 3 part is enough, and far cheaper than the whole

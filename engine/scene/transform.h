@@ -96,6 +96,13 @@ private:
     mutable bool rotationDirty_ = true;
 };
 
+// The point `local` placed by an affine matrix (a world matrix): glm's matrix-vector product's sums
+// in its order, so the result is the same to the bit, without the fourth row.
+inline glm::vec3 transformAffine(const glm::mat4& m, glm::vec3 local) {
+    return (glm::vec3(m[0]) * local.x + glm::vec3(m[1]) * local.y) +
+           (glm::vec3(m[2]) * local.z + glm::vec3(m[3]));
+}
+
 // The rotation that turns +Z to `forward` with +Y as near `up` as it goes; `forward` is not
 // zero.
 glm::quat lookRotation(glm::vec3 forward, glm::vec3 up = glm::vec3(0, 1, 0));
