@@ -22,14 +22,6 @@ void Collider::placeShape(Shape& shape) const {
     shape = worldShape();
 }
 
-const Shape& Collider::shape() const {
-    if (shapeStale_) {
-        placeShape(shape_);
-        shapeStale_ = false;
-    }
-    return shape_;
-}
-
 void Collider::onEnable() {
     runtime().model<PhysicsWorld>().add(*this);
 }

@@ -41,20 +41,17 @@ protected:
 
 private:
     friend class PhysicsWorld;
-    // Most colliders that move in a step meet nothing near enough to test exactly: a move only
-    // marks the shape stale, and it is built from the object's place when first read. The place
-    // is then still the one the world's bounds were taken from, since every move is refreshed
-    // before the world reads a shape.
-    void markMoved() { shapeStale_ = true; }
-    const Shape& shape() const;
-
     uint32_t proxy_ = UINT32_MAX;
     uint32_t layerBit_ = 0;
+    // Whether the world shape the physics world keeps for this collider is out of date. Most
+    // colliders that move in a step meet nothing near enough to test exactly: a move only marks
+    // the shape stale, and it is built from the object's place when first read. The place is
+    // then still the one the world's bounds were taken from, since the world refreshes every
+    // move before it reads a shape.
+    bool shapeStale_ = true;
     // Found when the collider enters the world and on each move.
     RigidBody* body_ = nullptr;
     SceneObject* bodyParent_ = nullptr;
-    mutable Shape shape_;
-    mutable bool shapeStale_ = true;
 };
 
 } // namespace engine

@@ -35,16 +35,10 @@ void PhysicsWorld::add(Collider& c) {
     if (c.proxy_ != UINT32_MAX) {
         return;
     }
-    const Aabb box = c.worldBounds();
-    c.markMoved();
     c.body_ = c.attachedBody();
     c.bodyParent_ = c.object().parent();
     c.layerBit_ = layerBitOf(c);
-    c.proxy_ = broadphase_.add(box, c.layerBit_, kindOf(c));
-    if (c.proxy_ >= byProxy_.size()) {
-        byProxy_.resize(c.proxy_ + 1, nullptr);
-    }
-    byProxy_[c.proxy_] = &c;
+    file(c, c.worldBounds());
     ++colliderCount_;
     c.object().trackMoves(c);
 }
@@ -87,9 +81,28 @@ void PhysicsWorld::bodiesChanged(SceneObject& root) {
     }
 }
 
+void PhysicsWorld::file(Collider& c, const Aabb& box) {
+    c.proxy_ = broadphase_.add(box, c.layerBit_, kindOf(c));
+    if (c.proxy_ >= byProxy_.size()) {
+        byProxy_.resize(c.proxy_ + 1, nullptr);
+        shapes_.resize(c.proxy_ + 1);
+    }
+    byProxy_[c.proxy_] = &c;
+    c.shapeStale_ = true;
+}
+
+const Shape& PhysicsWorld::shapeOf(Collider& c) {
+    Shape& shape = shapes_[c.proxy_];
+    if (c.shapeStale_) {
+        c.placeShape(shape);
+        c.shapeStale_ = false;
+    }
+    return shape;
+}
+
 void PhysicsWorld::refresh(Collider& c) {
     const Aabb box = c.worldBounds();
-    c.markMoved();
+    c.shapeStale_ = true;
     if (c.object().parent() != c.bodyParent_) {
         // Re-parented: the body it belongs to may have changed.
         c.body_ = c.attachedBody();
@@ -101,11 +114,7 @@ void PhysicsWorld::refresh(Collider& c) {
         broadphase_.remove(c.proxy_);
         byProxy_[c.proxy_] = nullptr;
         c.layerBit_ = layerBit;
-        c.proxy_ = broadphase_.add(box, layerBit, kindOf(c));
-        if (c.proxy_ >= byProxy_.size()) {
-            byProxy_.resize(c.proxy_ + 1, nullptr);
-        }
-        byProxy_[c.proxy_] = &c;
+        file(c, box);
         return;
     }
     broadphase_.update(c.proxy_, box);
@@ -149,7 +158,7 @@ void PhysicsWorld::findContacts() {
         Collider* a = byProxy_[pair.first];
         Collider* b = byProxy_[pair.second];
         if (a == nullptr || b == nullptr || !pairable(*a, *b) ||
-            !overlaps(a->shape(), b->shape())) {
+            !overlaps(shapeOf(*a), shapeOf(*b))) {
             continue;
         }
         current_.push_back({pair, refTo(*a), refTo(*b)});
@@ -237,7 +246,7 @@ std::optional<RaycastHit> PhysicsWorld::raycast(glm::vec3 origin, glm::vec3 dire
             if (c == nullptr || c->isTrigger) {
                 return limit;
             }
-            if (auto h = engine::raycast(ray, c->shape(), limit); h && h->distance < limit) {
+            if (auto h = engine::raycast(ray, shapeOf(*c), limit); h && h->distance < limit) {
                 limit = h->distance;
                 best = RaycastHit{c, &c->hitObject(), h->point, h->normal, h->distance};
             }
