@@ -3,9 +3,10 @@
 // transform and a local centre, on its object's layer, solid or a trigger volume. A collider
 // belongs to the rigid body on its own object or, failing that, on its nearest ancestor.
 //
-// The physics world files a collider's shape as it enters the world and whenever its object or
-// an ancestor moves: fields changed at other times (`center`, a box's `size`) take effect when
-// the collider is next disabled and enabled.
+// The physics world takes a collider's bounds as it enters the world and whenever its object or
+// an ancestor moves, and builds its exact shape from its fields when it first needs it: set the
+// fields (`center`, a box's `size`) before the collider is enabled, or disable and enable it
+// after changing them.
 
 #include "engine/physics/geometry.h"
 #include "engine/scene/component.h"
