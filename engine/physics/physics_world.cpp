@@ -18,6 +18,14 @@ uint32_t layerBitOf(const Collider& c) {
     return 1U << static_cast<uint32_t>(c.object().layer());
 }
 
+// Asks for the cache lines over `bytes` from `start`, without waiting for them.
+void prefetchLines(const void* start, size_t bytes) {
+    const char* p = static_cast<const char*>(start);
+    for (size_t offset = 0; offset < bytes; offset += 64) {
+        __builtin_prefetch(p + offset);
+    }
+}
+
 ProxyKind kindOf(const Collider& c) {
     return c.isTrigger ? ProxyKind::Trigger : ProxyKind::Solid;
 }
@@ -122,7 +130,25 @@ void PhysicsWorld::refresh(Collider& c) {
 
 void PhysicsWorld::refreshMoved() {
     // Only colliders track moves, and only while they are in the world.
-    runtime_.drainMoved([this](MoveTracker& tracker) { refresh(static_cast<Collider&>(tracker)); });
+    runtime_.drainMoved(
+        [this](MoveTracker& tracker) { moved_.push_back(&static_cast<Collider&>(tracker)); });
+    // What a refresh reads of a collider and of its object's place was written when the object
+    // moved and has mostly left the nearer caches since: it is fetched a few colliders ahead,
+    // the collider first, then its object's place once the collider's link to it is at hand.
+    constexpr size_t kObjectAhead = 2;
+    constexpr size_t kColliderAhead = 4;
+    const size_t count = moved_.size();
+    for (size_t i = 0; i < count; ++i) {
+        if (i + kColliderAhead < count) {
+            // A box is the largest kind, and fetching past a smaller one does no harm.
+            prefetchLines(moved_[i + kColliderAhead], sizeof(BoxCollider));
+        }
+        if (i + kObjectAhead < count) {
+            prefetchLines(&moved_[i + kObjectAhead]->object(), sizeof(SceneObject));
+        }
+        refresh(*moved_[i]);
+    }
+    moved_.clear();
 }
 
 // [SECTION] Trigger volumes
