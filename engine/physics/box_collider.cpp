@@ -10,13 +10,24 @@ Shape BoxCollider::worldShape() const {
     return box;
 }
 
-Aabb BoxCollider::placeShape(Shape& shape) const {
+// The world matrix's columns are the box's axes with the scale on them, so its reach along a
+// world axis is the sum of their components there, each times half the size along it: no
+// rotation to work out, no square root.
+Aabb BoxCollider::worldBounds() const {
+    const glm::mat4& m = transform().localToWorld();
+    const glm::vec3 centre = transformAffine(m, center);
+    const glm::vec3 half = glm::abs(size) * 0.5f;
+    const glm::vec3 reach = glm::abs(glm::vec3(m[0])) * half.x +
+                            glm::abs(glm::vec3(m[1])) * half.y + glm::abs(glm::vec3(m[2])) * half.z;
+    return {centre - reach, centre + reach};
+}
+
+void BoxCollider::placeShape(Shape& shape) const {
     Box* box = std::get_if<Box>(&shape);
     if (box == nullptr) {
         box = &shape.emplace<Box>();
     }
     place(*box);
-    return bounds(*box);
 }
 
 void BoxCollider::place(Box& box) const {
@@ -24,7 +35,7 @@ void BoxCollider::place(Box& box) const {
     const glm::mat4& m = t.localToWorld();
     const glm::vec3 scale{glm::length(glm::vec3(m[0])), glm::length(glm::vec3(m[1])),
                           glm::length(glm::vec3(m[2]))};
-    box.centre = glm::vec3(m * glm::vec4(center, 1.0f));
+    box.centre = transformAffine(m, center);
     box.halfExtents = glm::abs(size * scale) * 0.5f;
     box.rotation = t.rotation();
 }

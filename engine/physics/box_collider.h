@@ -11,7 +11,8 @@ public:
     Shape worldShape() const override;
 
 protected:
-    Aabb placeShape(Shape& shape) const override;
+    Aabb worldBounds() const override;
+    void placeShape(Shape& shape) const override;
 
 private:
     void place(Box& box) const;

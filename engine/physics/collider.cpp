@@ -14,9 +14,12 @@ SceneObject& Collider::hitObject() const {
     return body != nullptr ? body->object() : object();
 }
 
-Aabb Collider::placeShape(Shape& shape) const {
+Aabb Collider::worldBounds() const {
+    return bounds(worldShape());
+}
+
+void Collider::placeShape(Shape& shape) const {
     shape = worldShape();
-    return bounds(shape);
 }
 
 void Collider::onEnable() {

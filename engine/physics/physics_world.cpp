@@ -18,6 +18,14 @@ uint32_t layerBitOf(const Collider& c) {
     return 1U << static_cast<uint32_t>(c.object().layer());
 }
 
+// Asks for the cache lines over `bytes` from `start`, without waiting for them.
+void prefetchLines(const void* start, size_t bytes) {
+    const char* p = static_cast<const char*>(start);
+    for (size_t offset = 0; offset < bytes; offset += 64) {
+        __builtin_prefetch(p + offset);
+    }
+}
+
 ProxyKind kindOf(const Collider& c) {
     return c.isTrigger ? ProxyKind::Trigger : ProxyKind::Solid;
 }
@@ -35,15 +43,10 @@ void PhysicsWorld::add(Collider& c) {
     if (c.proxy_ != UINT32_MAX) {
         return;
     }
-    const Aabb box = c.placeShape(c.shape_);
     c.body_ = c.attachedBody();
     c.bodyParent_ = c.object().parent();
     c.layerBit_ = layerBitOf(c);
-    c.proxy_ = broadphase_.add(box, c.layerBit_, kindOf(c));
-    if (c.proxy_ >= byProxy_.size()) {
-        byProxy_.resize(c.proxy_ + 1, nullptr);
-    }
-    byProxy_[c.proxy_] = &c;
+    file(c, c.worldBounds());
     ++colliderCount_;
     c.object().trackMoves(c);
 }
@@ -86,8 +89,28 @@ void PhysicsWorld::bodiesChanged(SceneObject& root) {
     }
 }
 
+void PhysicsWorld::file(Collider& c, const Aabb& box) {
+    c.proxy_ = broadphase_.add(box, c.layerBit_, kindOf(c));
+    if (c.proxy_ >= byProxy_.size()) {
+        byProxy_.resize(c.proxy_ + 1, nullptr);
+        shapes_.resize(c.proxy_ + 1);
+    }
+    byProxy_[c.proxy_] = &c;
+    c.shapeStale_ = true;
+}
+
+const Shape& PhysicsWorld::shapeOf(Collider& c) {
+    Shape& shape = shapes_[c.proxy_];
+    if (c.shapeStale_) {
+        c.placeShape(shape);
+        c.shapeStale_ = false;
+    }
+    return shape;
+}
+
 void PhysicsWorld::refresh(Collider& c) {
-    const Aabb box = c.placeShape(c.shape_);
+    const Aabb box = c.worldBounds();
+    c.shapeStale_ = true;
     if (c.object().parent() != c.bodyParent_) {
         // Re-parented: the body it belongs to may have changed.
         c.body_ = c.attachedBody();
@@ -99,11 +122,7 @@ void PhysicsWorld::refresh(Collider& c) {
         broadphase_.remove(c.proxy_);
         byProxy_[c.proxy_] = nullptr;
         c.layerBit_ = layerBit;
-        c.proxy_ = broadphase_.add(box, layerBit, kindOf(c));
-        if (c.proxy_ >= byProxy_.size()) {
-            byProxy_.resize(c.proxy_ + 1, nullptr);
-        }
-        byProxy_[c.proxy_] = &c;
+        file(c, box);
         return;
     }
     broadphase_.update(c.proxy_, box);
@@ -111,7 +130,25 @@ void PhysicsWorld::refresh(Collider& c) {
 
 void PhysicsWorld::refreshMoved() {
     // Only colliders track moves, and only while they are in the world.
-    runtime_.drainMoved([this](MoveTracker& tracker) { refresh(static_cast<Collider&>(tracker)); });
+    runtime_.drainMoved(
+        [this](MoveTracker& tracker) { moved_.push_back(&static_cast<Collider&>(tracker)); });
+    // What a refresh reads of a collider and of its object's place was written when the object
+    // moved and has mostly left the nearer caches since: it is fetched a few colliders ahead,
+    // the collider first, then its object's place once the collider's link to it is at hand.
+    constexpr size_t kObjectAhead = 2;
+    constexpr size_t kColliderAhead = 4;
+    const size_t count = moved_.size();
+    for (size_t i = 0; i < count; ++i) {
+        if (i + kColliderAhead < count) {
+            // A box is the largest kind, and fetching past a smaller one does no harm.
+            prefetchLines(moved_[i + kColliderAhead], sizeof(BoxCollider));
+        }
+        if (i + kObjectAhead < count) {
+            prefetchLines(&moved_[i + kObjectAhead]->object(), sizeof(SceneObject));
+        }
+        refresh(*moved_[i]);
+    }
+    moved_.clear();
 }
 
 // [SECTION] Trigger volumes
@@ -148,7 +185,8 @@ void PhysicsWorld::findContacts() {
     for (const ProxyPair& pair : broadphase_.findPairs()) {
         Collider* a = byProxy_[pair.first];
         Collider* b = byProxy_[pair.second];
-        if (a == nullptr || b == nullptr || !pairable(*a, *b) || !overlaps(a->shape_, b->shape_)) {
+        if (a == nullptr || b == nullptr || !pairable(*a, *b) ||
+            !overlaps(shapeOf(*a), shapeOf(*b))) {
             continue;
         }
         current_.push_back({pair, {}, {}});
@@ -241,7 +279,7 @@ std::optional<RaycastHit> PhysicsWorld::raycast(glm::vec3 origin, glm::vec3 dire
             if (c == nullptr || c->isTrigger) {
                 return limit;
             }
-            if (auto h = engine::raycast(ray, c->shape_, limit); h && h->distance < limit) {
+            if (auto h = engine::raycast(ray, shapeOf(*c), limit); h && h->distance < limit) {
                 limit = h->distance;
                 best = RaycastHit{c, &c->hitObject(), h->point, h->normal, h->distance};
             }

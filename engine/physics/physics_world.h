@@ -77,6 +77,10 @@ private:
 
     void refreshMoved();
     void refresh(Collider& collider);
+    // Gives the collider a proxy with these bounds and files it under it.
+    void file(Collider& collider, const Aabb& bounds);
+    // The collider's world shape, built if it moved since it was last read.
+    const Shape& shapeOf(Collider& collider);
     void findContacts();
     void diffContacts();
     void deliver(const Event& event);
@@ -86,6 +90,10 @@ private:
     Runtime& runtime_;
     Broadphase broadphase_;
     std::vector<Collider*> byProxy_;
+    // The colliders' world shapes, by proxy: kept together for the pair tests and rays.
+    std::vector<Shape> shapes_;
+    // The colliders drained from the runtime's moves, refreshed in one pass.
+    std::vector<Collider*> moved_;
     size_t colliderCount_ = 0;
     uint64_t raysCast_ = 0;
     // How many times each layer pair is ignored, by the lower layer then the higher.

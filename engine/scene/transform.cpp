@@ -128,28 +128,38 @@ void Transform::validateWorld() const {
 
 void Transform::updateWorld(const Transform* p) const {
     // Translation * rotation * scale, written out: it is on every moving object's path. Both
-    // matrices are affine, so the product needs only their upper 3 x 4 parts.
+    // matrices are affine, so the product needs only their upper 3 x 4 parts, and none at all
+    // under a parent whose world place is the identity (a level's root).
     const glm::mat3 turn = glm::mat3_cast(localRotation_);
     const glm::vec3 axes[3] = {turn[0] * localScale_.x, turn[1] * localScale_.y,
                                turn[2] * localScale_.z};
-    if (p != nullptr) {
+    if (p != nullptr && !p->worldIsIdentity_) {
         const glm::mat4& outer = p->world_;
         const glm::mat3 outerTurn(outer);
         for (int i = 0; i < 3; ++i) {
             world_[i] = glm::vec4(outerTurn * axes[i], 0.0f);
         }
         world_[3] = glm::vec4(outerTurn * localPosition_ + glm::vec3(outer[3]), 1.0f);
-        parentVersionSeen_ = p->worldVersion_;
     } else {
         for (int i = 0; i < 3; ++i) {
             world_[i] = glm::vec4(axes[i], 0.0f);
         }
         world_[3] = glm::vec4(localPosition_, 1.0f);
     }
+    if (p != nullptr) {
+        parentVersionSeen_ = p->worldVersion_;
+    }
+    worldIsIdentity_ = (p == nullptr || p->worldIsIdentity_) && localIsIdentity();
     ++worldVersion_;
     localDirty_ = false;
     // Most objects are only drawn and never asked for their world rotation: it waits for that.
     rotationDirty_ = true;
+}
+
+// Exactly, so that a world place built from it is exactly the identity too.
+bool Transform::localIsIdentity() const {
+    return localPosition_ == glm::vec3(0.0f) &&
+           localRotation_ == glm::quat(1.0f, 0.0f, 0.0f, 0.0f) && localScale_ == glm::vec3(1.0f);
 }
 
 const glm::mat4& Transform::localToWorld() const {
@@ -215,7 +225,7 @@ void Transform::setPositionAndRotation(glm::vec3 world, glm::quat worldRotation)
 }
 
 glm::vec3 Transform::transformPoint(glm::vec3 local) const {
-    return glm::vec3(localToWorld() * glm::vec4(local, 1.0f));
+    return transformAffine(localToWorld(), local);
 }
 
 // The world matrix is affine: inverting its 3 x 3 part is enough, and far cheaper than the whole

@@ -75,6 +75,7 @@ private:
     void updateWorld(const Transform* parent) const;
     // The world rotation of a transform whose world is valid, and so its parent's too.
     const glm::quat& validRotation() const;
+    bool localIsIdentity() const;
     void localChanged();
     // Whether the world place is exactly the identity, so that world values are local ones.
     bool atWorldOrigin() const;
@@ -94,7 +95,16 @@ private:
     mutable uint64_t parentVersionSeen_ = 0;
     mutable bool localDirty_ = true;
     mutable bool rotationDirty_ = true;
+    // Known to be exactly the identity, so that a child's world place is its local one.
+    mutable bool worldIsIdentity_ = false;
 };
+
+// The point `local` placed by an affine matrix (a world matrix): glm's matrix-vector product's sums
+// in its order, so the result is the same to the bit, without the fourth row.
+inline glm::vec3 transformAffine(const glm::mat4& m, glm::vec3 local) {
+    return (glm::vec3(m[0]) * local.x + glm::vec3(m[1]) * local.y) +
+           (glm::vec3(m[2]) * local.z + glm::vec3(m[3]));
+}
 
 // The rotation that turns +Z to `forward` with +Y as near `up` as it goes; `forward` is not
 // zero.

@@ -262,4 +262,59 @@ TEST_F(PhysicsTest, RaysSeeObjectsMovedSinceTheLastStep) {
     EXPECT_NEAR(hit->distance, 29.5f, 1e-4f);
 }
 
+// [SECTION] Shapes built when first read
+
+// A collider's world shape is built when a ray or a pair test first reads it after a move; each
+// way its place can change must leave it stale, or the old shape stays in use.
+struct ShapeChange {
+    const char* name;
+    // Puts the target's collider at z = 30, from z = 10 under `holder`; `elsewhere` is at z = 20.
+    void (*apply)(SceneObject& target, SceneObject& holder, SceneObject& elsewhere);
+};
+
+class ShapeChanges : public PhysicsTest, public testing::WithParamInterface<ShapeChange> {};
+
+TEST_P(ShapeChanges, TheNextReadSeesTheNewPlace) {
+    SceneObject& holder = f.rt().createObject("holder");
+    SceneObject& elsewhere = f.rt().createObject("elsewhere");
+    elsewhere.transform().setPosition({0, 0, 20});
+    SceneObject& target = box("target", {0, 0, 10}, {2, 2, 2}, false, &holder);
+    listen(box("zone", {0, 0, 30}, {4, 4, 4}, true));
+    const auto before = world().raycast({0, 0, 0}, {0, 0, 1});
+    ASSERT_TRUE(before.has_value());
+    EXPECT_NEAR(before->distance, 9.0f, 1e-4f);
+    f.frame();
+
+    GetParam().apply(target, holder, elsewhere);
+    // Read by a ray before any step, then by the step's pair test.
+    const auto after = world().raycast({0, 0, 0}, {0, 0, 1});
+    ASSERT_TRUE(after.has_value());
+    EXPECT_NEAR(after->distance, 29.0f, 1e-4f);
+    world().physicsStep();
+    EXPECT_THAT(journal, ElementsAre("zone:enter:target"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ShapeChanges,
+    testing::Values(ShapeChange{"moved",
+                                [](SceneObject& target, SceneObject&, SceneObject&) {
+                                    target.transform().setPosition({0, 0, 30});
+                                }},
+                    ShapeChange{"parent_moved",
+                                [](SceneObject&, SceneObject& holder, SceneObject&) {
+                                    holder.transform().setPosition({0, 0, 20});
+                                }},
+                    ShapeChange{"reparented",
+                                [](SceneObject& target, SceneObject&, SceneObject& elsewhere) {
+                                    target.setParent(&elsewhere, false);
+                                }},
+                    ShapeChange{"moved_while_disabled",
+                                [](SceneObject& target, SceneObject&, SceneObject&) {
+                                    auto* collider = target.get<BoxCollider>();
+                                    collider->setEnabled(false);
+                                    target.transform().setPosition({0, 0, 30});
+                                    collider->setEnabled(true);
+                                }}),
+    [](const testing::TestParamInfo<ShapeChange>& info) { return info.param.name; });
+
 } // namespace
