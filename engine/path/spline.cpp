@@ -1,5 +1,7 @@
 #include "engine/path/spline.h"
 
+#include "engine/scene/transform.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -31,6 +33,17 @@ Spline::Spline(std::vector<glm::vec3> points, bool closed)
             const glm::vec3 p = evaluate(s, static_cast<float>(i) / kSamplesPerSegment);
             table_.push_back({p, table_.back().distance + glm::length(p - table_.back().position)});
         }
+    }
+    measureChords();
+}
+
+void Spline::measureChords() {
+    chords_.reserve(table_.size() - 1);
+    for (size_t i = 0; i + 1 < table_.size(); ++i) {
+        const glm::vec3 d = table_[i + 1].position - table_[i].position;
+        const float len = glm::length(d);
+        const glm::vec3 direction = len > 1e-6f ? d / len : glm::vec3(0, 0, 1);
+        chords_.push_back({direction, lookRotation(direction)});
     }
 }
 
@@ -72,6 +85,10 @@ glm::vec3 Spline::evaluate(size_t segment, float t) const {
 float Spline::clampDistance(float distance) const {
     const float len = length();
     if (closed_ && len > 0.0f) {
+        // A mover keeps its distance within the loop already; fmod would return it unchanged.
+        if (distance >= 0.0f && distance < len) {
+            return distance;
+        }
         distance = std::fmod(distance, len);
         return distance < 0.0f ? distance + len : distance;
     }
@@ -117,19 +134,38 @@ void Spline::pointAndDirectionAt(float distance, glm::vec3& point, glm::vec3& di
         direction = {0, 0, 1};
         return;
     }
+    float fraction = 0.0f;
+    const size_t i = locate(distance, cursor, fraction);
+    point = pointOnChord(i, fraction);
+    direction = chords_[i].direction;
+}
+
+void Spline::pointAndFacingAt(float distance, glm::vec3& point, glm::quat& facing,
+                              size_t& cursor) const {
+    if (table_.size() < 2) {
+        point = points_.empty() ? glm::vec3(0.0f) : points_.front();
+        facing = lookRotation({0, 0, 1});
+        return;
+    }
+    float fraction = 0.0f;
+    const size_t i = locate(distance, cursor, fraction);
+    point = pointOnChord(i, fraction);
+    facing = chords_[i].facing;
+}
+
+size_t Spline::locate(float distance, size_t& cursor, float& fraction) const {
     distance = clampDistance(distance);
     if (!isSampleBefore(cursor, distance)) {
         cursor = isSampleBefore(cursor + 1, distance) ? cursor + 1 : sampleBefore(distance);
     }
-    const size_t i = cursor;
-    const Sample& a = table_[i];
-    const Sample& b = table_[i + 1];
-    const float span = b.distance - a.distance;
-    const float f = span > 0.0f ? (distance - a.distance) / span : 0.0f;
-    point = glm::mix(a.position, b.position, f);
-    const glm::vec3 d = b.position - a.position;
-    const float len = glm::length(d);
-    direction = len > 1e-6f ? d / len : glm::vec3(0, 0, 1);
+    const Sample& a = table_[cursor];
+    const float span = table_[cursor + 1].distance - a.distance;
+    fraction = span > 0.0f ? (distance - a.distance) / span : 0.0f;
+    return cursor;
+}
+
+glm::vec3 Spline::pointOnChord(size_t sample, float fraction) const {
+    return glm::mix(table_[sample].position, table_[sample + 1].position, fraction);
 }
 
 float Spline::nearestDistance(glm::vec3 p) const {

@@ -4,6 +4,7 @@
 // equal times.
 
 #include <glm/glm.hpp>
+#include <glm/gtc/quaternion.hpp>
 #include <vector>
 
 namespace engine {
@@ -28,6 +29,10 @@ public:
     // time, which is checked (and the one after it) before the samples are searched.
     void pointAndDirectionAt(float distance, glm::vec3& point, glm::vec3& direction,
                              size_t& cursor) const;
+    // The point and the rotation facing along the curve there with the world's up kept up, as
+    // lookRotation(directionAt(distance)) gives it, for a mover placed each step.
+    void pointAndFacingAt(float distance, glm::vec3& point, glm::quat& facing,
+                          size_t& cursor) const;
     // The distance along the curve of the curve point nearest `p`.
     float nearestDistance(glm::vec3 p) const;
 
@@ -36,8 +41,19 @@ private:
         glm::vec3 position;
         float distance;
     };
+    // Along the chord from one sample to the next, worked out once with the table: a mover reads
+    // these every step, and most steps move on to another chord.
+    struct Chord {
+        glm::vec3 direction;
+        glm::quat facing;
+    };
     glm::vec3 evaluate(size_t segment, float t) const;
+    void measureChords();
     float clampDistance(float distance) const;
+    // The sample at or before `distance` (clamped), starting from `cursor` and leaving it there,
+    // and the fraction of the way to the next one.
+    size_t locate(float distance, size_t& cursor, float& fraction) const;
+    glm::vec3 pointOnChord(size_t sample, float fraction) const;
     // Index of the last sample at or before `distance` (clamped distance).
     size_t sampleBefore(float distance) const;
     // Whether sampleBefore(distance) is `index`.
@@ -45,6 +61,8 @@ private:
 
     std::vector<glm::vec3> points_;
     std::vector<Sample> table_;
+    // One a sample but the last.
+    std::vector<Chord> chords_;
     bool closed_ = false;
 };
 
