@@ -12,6 +12,8 @@ namespace {
 // Samples per segment for the arc-length table: enough that the sampled length of a
 // quarter-circle bend is within 0.01% of the true one.
 constexpr int kSamplesPerSegment = 32;
+// Samples a cursor walks on before a search takes over: a mover passes a sample or two a step.
+constexpr int kLongestWalk = 4;
 
 float knotStep(glm::vec3 a, glm::vec3 b) {
     // Centripetal parameterisation: the square root of the chord length.
@@ -27,23 +29,20 @@ Spline::Spline(std::vector<glm::vec3> points, bool closed)
     }
     const size_t segments = closed_ ? points_.size() : points_.size() - 1;
     table_.reserve(segments * kSamplesPerSegment + 1);
-    table_.push_back({points_.front(), 0.0f});
+    table_.push_back({points_.front(), 0.0f, {}});
     for (size_t s = 0; s < segments; ++s) {
         for (int i = 1; i <= kSamplesPerSegment; ++i) {
             const glm::vec3 p = evaluate(s, static_cast<float>(i) / kSamplesPerSegment);
-            table_.push_back({p, table_.back().distance + glm::length(p - table_.back().position)});
+            table_.push_back(
+                {p, table_.back().distance + glm::length(p - table_.back().position), {}});
         }
     }
-    measureChords();
+    faceChords();
 }
 
-void Spline::measureChords() {
-    chords_.reserve(table_.size() - 1);
+void Spline::faceChords() {
     for (size_t i = 0; i + 1 < table_.size(); ++i) {
-        const glm::vec3 d = table_[i + 1].position - table_[i].position;
-        const float len = glm::length(d);
-        const glm::vec3 direction = len > 1e-6f ? d / len : glm::vec3(0, 0, 1);
-        chords_.push_back({direction, lookRotation(direction)});
+        table_[i].facing = lookRotation(chordDirection(i));
     }
 }
 
@@ -116,10 +115,18 @@ glm::vec3 Spline::directionAt(float distance) const {
     return direction;
 }
 
-bool Spline::isSampleBefore(size_t index, float distance) const {
+size_t Spline::sampleFrom(size_t cursor, float distance) const {
     const size_t last = table_.size() - 2;
-    return index <= last && table_[index].distance <= distance &&
-           (index == last || distance < table_[index + 1].distance);
+    if (cursor > last || distance < table_[cursor].distance) {
+        return sampleBefore(distance);
+    }
+    for (int walked = 0; cursor < last && table_[cursor + 1].distance <= distance; ++walked) {
+        if (walked == kLongestWalk) {
+            return sampleBefore(distance);
+        }
+        ++cursor;
+    }
+    return cursor;
 }
 
 void Spline::pointAndDirectionAt(float distance, glm::vec3& point, glm::vec3& direction) const {
@@ -137,7 +144,7 @@ void Spline::pointAndDirectionAt(float distance, glm::vec3& point, glm::vec3& di
     float fraction = 0.0f;
     const size_t i = locate(distance, cursor, fraction);
     point = pointOnChord(i, fraction);
-    direction = chords_[i].direction;
+    direction = chordDirection(i);
 }
 
 void Spline::pointAndFacingAt(float distance, glm::vec3& point, glm::quat& facing,
@@ -150,14 +157,12 @@ void Spline::pointAndFacingAt(float distance, glm::vec3& point, glm::quat& facin
     float fraction = 0.0f;
     const size_t i = locate(distance, cursor, fraction);
     point = pointOnChord(i, fraction);
-    facing = chords_[i].facing;
+    facing = table_[i].facing;
 }
 
 size_t Spline::locate(float distance, size_t& cursor, float& fraction) const {
     distance = clampDistance(distance);
-    if (!isSampleBefore(cursor, distance)) {
-        cursor = isSampleBefore(cursor + 1, distance) ? cursor + 1 : sampleBefore(distance);
-    }
+    cursor = sampleFrom(cursor, distance);
     const Sample& a = table_[cursor];
     const float span = table_[cursor + 1].distance - a.distance;
     fraction = span > 0.0f ? (distance - a.distance) / span : 0.0f;
@@ -166,6 +171,12 @@ size_t Spline::locate(float distance, size_t& cursor, float& fraction) const {
 
 glm::vec3 Spline::pointOnChord(size_t sample, float fraction) const {
     return glm::mix(table_[sample].position, table_[sample + 1].position, fraction);
+}
+
+glm::vec3 Spline::chordDirection(size_t sample) const {
+    const glm::vec3 d = table_[sample + 1].position - table_[sample].position;
+    const float len = glm::length(d);
+    return len > 1e-6f ? d / len : glm::vec3(0, 0, 1);
 }
 
 float Spline::nearestDistance(glm::vec3 p) const {

@@ -26,7 +26,7 @@ public:
     // Both at once, for a mover that needs the two each step: one search of the samples.
     void pointAndDirectionAt(float distance, glm::vec3& point, glm::vec3& direction) const;
     // The same for a caller that moves a little each time: `cursor` holds the sample found last
-    // time, which is checked (and the one after it) before the samples are searched.
+    // time, from which the next few are tried before the samples are searched.
     void pointAndDirectionAt(float distance, glm::vec3& point, glm::vec3& direction,
                              size_t& cursor) const;
     // The point and the rotation facing along the curve there with the world's up kept up, as
@@ -40,29 +40,26 @@ private:
     struct Sample {
         glm::vec3 position;
         float distance;
-    };
-    // Along the chord from one sample to the next, worked out once with the table: a mover reads
-    // these every step, and most steps move on to another chord.
-    struct Chord {
-        glm::vec3 direction;
+        // Along the chord to the next sample, worked out once with the table: a mover reads it
+        // every step, and in the same cache line as the position.
         glm::quat facing;
     };
     glm::vec3 evaluate(size_t segment, float t) const;
-    void measureChords();
+    void faceChords();
     float clampDistance(float distance) const;
     // The sample at or before `distance` (clamped), starting from `cursor` and leaving it there,
     // and the fraction of the way to the next one.
     size_t locate(float distance, size_t& cursor, float& fraction) const;
     glm::vec3 pointOnChord(size_t sample, float fraction) const;
+    // The unit direction from a sample to the next; +Z when they coincide.
+    glm::vec3 chordDirection(size_t sample) const;
     // Index of the last sample at or before `distance` (clamped distance).
     size_t sampleBefore(float distance) const;
-    // Whether sampleBefore(distance) is `index`.
-    bool isSampleBefore(size_t index, float distance) const;
+    // The same, looked for from `cursor` on.
+    size_t sampleFrom(size_t cursor, float distance) const;
 
     std::vector<glm::vec3> points_;
     std::vector<Sample> table_;
-    // One a sample but the last.
-    std::vector<Chord> chords_;
     bool closed_ = false;
 };
 

@@ -164,6 +164,9 @@ TEST_F(PathTest, ASplineSampledWithACursorAgreesWithAFreshSearch) {
     // Open, climbing and falling back (a facing with pitch), the cursor starting out of range.
     const Spline open({{0, 0, 0}, {0, 0, 10}, {0, 5, 30}, {10, 0, 40}});
     expectFreshValues(open, {45.0f, 30.0f, 29.99f, -2.0f, 10.0f, 20.0f}, 500);
+    // A repeated waypoint makes a chord of no length, which a walk must pass as a search does.
+    const Spline repeated({{0, 0, 0}, {0, 0, 10}, {0, 0, 10}, {0, 0, 20}});
+    expectFreshValues(repeated, {0.0f, 9.9f, 10.0f, 10.1f, 10.3f, 20.0f}, 0);
 }
 
 TEST_F(PathTest, ChildObjectsAreTheWaypointsWhenNoPointsAreListed) {
