@@ -35,6 +35,18 @@ public:
         localRotation_ = glm::normalize(q);
         localChanged();
     }
+    // For a caller that keeps its quaternion of unit length itself: stored as it is.
+    void setLocalRotationUnit(const glm::quat& q) {
+        localRotation_ = q;
+        localChanged();
+    }
+    // Starts loading what the local setters write, for a caller about to set a few transforms
+    // that lie apart in memory (a car's wheels): the loads then overlap instead of queueing.
+    void prefetchLocal() const {
+        __builtin_prefetch(&localPosition_);
+        __builtin_prefetch(&localRotation_ + 1);
+        __builtin_prefetch(&localDirty_);
+    }
     void setLocalScale(glm::vec3 s);
     void setLocal(const glm::vec3& position, const glm::quat& rotation) {
         localPosition_ = position;
