@@ -37,6 +37,7 @@ Spline::Spline(std::vector<glm::vec3> points, bool closed)
                 {p, table_.back().distance + glm::length(p - table_.back().position), {}});
         }
     }
+    length_ = table_.back().distance;
     faceChords();
 }
 

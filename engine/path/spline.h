@@ -15,7 +15,7 @@ public:
     explicit Spline(std::vector<glm::vec3> points, bool closed = false);
 
     bool empty() const { return points_.empty(); }
-    float length() const { return table_.empty() ? 0.0f : table_.back().distance; }
+    float length() const { return length_; }
     const std::vector<glm::vec3>& points() const { return points_; }
     bool closed() const { return closed_; }
 
@@ -60,6 +60,9 @@ private:
 
     std::vector<glm::vec3> points_;
     std::vector<Sample> table_;
+    // The last sample's distance, kept here: a mover asks for it every step, and the table's end
+    // is a cache line away from where the mover reads.
+    float length_ = 0.0f;
     bool closed_ = false;
 };
 
