@@ -85,14 +85,14 @@ void PathMover::place() {
     if (leadInTravelled_ < leadInLength_) {
         const glm::vec3 direction = (spline.pointAt(0.0f) - leadInFrom_) / leadInLength_;
         position = leadInFrom_ + direction * leadInTravelled_;
-        facing = lookRotation(direction);
+        facing = glm::normalize(lookRotation(direction));
     } else {
         spline.pointAndFacingAt(distance_, position, facing, sampleCursor_);
     }
     // A body whose rotation is fixed is carried along without being turned.
     const RigidBody* rigidBody = body();
     if (rigidBody == nullptr || !rigidBody->freezeRotation) {
-        transform().setPositionAndRotation(position, facing);
+        transform().setPositionAndRotationUnit(position, facing);
     } else {
         transform().setPosition(position);
     }
