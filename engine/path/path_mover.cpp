@@ -85,14 +85,14 @@ void PathMover::place() {
     if (leadInTravelled_ < leadInLength_) {
         const glm::vec3 direction = (spline.pointAt(0.0f) - leadInFrom_) / leadInLength_;
         position = leadInFrom_ + direction * leadInTravelled_;
-        facing = glm::normalize(lookRotation(direction));
+        facing = lookRotation(direction);
     } else {
         spline.pointAndFacingAt(distance_, position, facing, sampleCursor_);
     }
     // A body whose rotation is fixed is carried along without being turned.
     const RigidBody* rigidBody = body();
     if (rigidBody == nullptr || !rigidBody->freezeRotation) {
-        transform().setPositionAndRotationUnit(position, facing);
+        transform().setPositionAndRotation(position, facing);
     } else {
         transform().setPosition(position);
     }

@@ -43,7 +43,7 @@ Spline::Spline(std::vector<glm::vec3> points, bool closed)
 
 void Spline::faceChords() {
     for (size_t i = 0; i + 1 < table_.size(); ++i) {
-        table_[i].facing = glm::normalize(lookRotation(chordDirection(i)));
+        table_[i].facing = lookRotation(chordDirection(i));
     }
 }
 
@@ -152,7 +152,7 @@ void Spline::pointAndFacingAt(float distance, glm::vec3& point, glm::quat& facin
                               size_t& cursor) const {
     if (table_.size() < 2) {
         point = points_.empty() ? glm::vec3(0.0f) : points_.front();
-        facing = glm::normalize(lookRotation({0, 0, 1}));
+        facing = lookRotation({0, 0, 1});
         return;
     }
     float fraction = 0.0f;

@@ -30,7 +30,7 @@ public:
     void pointAndDirectionAt(float distance, glm::vec3& point, glm::vec3& direction,
                              size_t& cursor) const;
     // The point and the rotation facing along the curve there with the world's up kept up, as
-    // glm::normalize(lookRotation(directionAt(distance))) gives it, for a mover placed each step.
+    // lookRotation(directionAt(distance)) gives it, for a mover placed each step.
     void pointAndFacingAt(float distance, glm::vec3& point, glm::quat& facing,
                           size_t& cursor) const;
     // The distance along the curve of the curve point nearest `p`.

@@ -198,18 +198,6 @@ void Transform::setPositionAndRotation(const glm::vec3& world, const glm::quat& 
     localChanged();
 }
 
-void Transform::setPositionAndRotationUnit(const glm::vec3& world, const glm::quat& worldRotation) {
-    const Transform* p = parent();
-    if (p != nullptr && !p->atWorldOrigin()) {
-        // Turned into the parent's space, it is normalised after the product.
-        setPositionAndRotation(world, worldRotation);
-        return;
-    }
-    localPosition_ = world;
-    localRotation_ = worldRotation;
-    localChanged();
-}
-
 glm::vec3 Transform::transformPoint(glm::vec3 local) const {
     return glm::vec3(localToWorld() * glm::vec4(local, 1.0f));
 }

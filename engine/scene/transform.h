@@ -59,9 +59,6 @@ public:
     void setPosition(const glm::vec3& world);
     void setRotation(const glm::quat& world);
     void setPositionAndRotation(const glm::vec3& world, const glm::quat& worldRotation);
-    // The same for a rotation the caller keeps of unit length (a path's facing): under a parent
-    // at the world's origin it is stored as it is, without normalising it again.
-    void setPositionAndRotationUnit(const glm::vec3& world, const glm::quat& worldRotation);
     const glm::mat4& localToWorld() const;
     // The world scale along the object's own axes (exact without skewing parents).
     glm::vec3 lossyScale() const;

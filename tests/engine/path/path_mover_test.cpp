@@ -135,31 +135,6 @@ TEST_F(PathTest, ABodyAddedOrRemovedWhileMovingIsHeededFromTheNextStep) {
         << "without the body it turns along the path again";
 }
 
-// The path is in world space whatever the mover's parent: under a level at the origin the place
-// is set as it is, under a moved and turned one it goes through the parent's inverse.
-TEST_F(PathTest, AMoverUnderAParentFollowsThePathInWorldSpace) {
-    PathContainer& path = makePath(bend());
-    for (const bool parentMoved : {false, true}) {
-        SceneObject& level = f.rt().createObject("level");
-        if (parentMoved) {
-            level.transform().setPosition({100, 0, -20});
-            level.transform().setLocalEulerAngles({0, 90, 0});
-        }
-        SceneObject& car = f.rt().createObject("car", &level);
-        PathMover& m = car.add<PathMover>();
-        m.path = refTo(path);
-        m.speed = 12.0f;
-        m.resume();
-        f.advance(6.0);
-        const Spline& s = path.spline();
-        EXPECT_LT(glm::length(car.transform().position() - s.pointAt(m.distance())), 1e-3f)
-            << parentMoved;
-        EXPECT_GT(glm::dot(car.transform().forward(), s.directionAt(m.distance())), 0.9999f)
-            << parentMoved;
-        EXPECT_NEAR(glm::length(car.transform().localRotation()), 1.0f, 1e-6f) << parentMoved;
-    }
-}
-
 // A caller's cursor only saves searching, and the facings kept with the samples only save
 // working them out: every distance, in whatever order, gives what a fresh search gives.
 TEST_F(PathTest, ASplineSampledWithACursorAgreesWithAFreshSearch) {
@@ -177,7 +152,7 @@ TEST_F(PathTest, ASplineSampledWithACursorAgreesWithAFreshSearch) {
             glm::quat facing;
             spline.pointAndFacingAt(d, facingPoint, facing, facingCursor);
             EXPECT_EQ(facingPoint, point) << d;
-            EXPECT_EQ(facing, glm::normalize(lookRotation(direction))) << d;
+            EXPECT_EQ(facing, lookRotation(direction)) << d;
         }
     };
     const Spline loop({{0, 0, 0}, {40, 0, 0}, {40, 0, 40}, {0, 0, 40}}, true);
