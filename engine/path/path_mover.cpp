@@ -81,17 +81,18 @@ void PathMover::advance(float step) {
 void PathMover::place() {
     const Spline& spline = path->spline();
     glm::vec3 position;
-    glm::vec3 direction;
+    glm::quat facing;
     if (leadInTravelled_ < leadInLength_) {
-        direction = (spline.pointAt(0.0f) - leadInFrom_) / leadInLength_;
+        const glm::vec3 direction = (spline.pointAt(0.0f) - leadInFrom_) / leadInLength_;
         position = leadInFrom_ + direction * leadInTravelled_;
+        facing = lookRotation(direction);
     } else {
-        spline.pointAndDirectionAt(distance_, position, direction, sampleCursor_);
+        spline.pointAndFacingAt(distance_, position, facing, sampleCursor_);
     }
     // A body whose rotation is fixed is carried along without being turned.
     const RigidBody* rigidBody = body();
     if (rigidBody == nullptr || !rigidBody->freezeRotation) {
-        transform().setPositionAndRotation(position, lookRotation(direction));
+        transform().setPositionAndRotation(position, facing);
     } else {
         transform().setPosition(position);
     }

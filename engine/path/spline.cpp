@@ -1,5 +1,7 @@
 #include "engine/path/spline.h"
 
+#include "engine/scene/transform.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -10,6 +12,8 @@ namespace {
 // Samples per segment for the arc-length table: enough that the sampled length of a
 // quarter-circle bend is within 0.01% of the true one.
 constexpr int kSamplesPerSegment = 32;
+// Samples a cursor walks on before a search takes over: a mover passes a sample or two a step.
+constexpr int kLongestWalk = 4;
 
 float knotStep(glm::vec3 a, glm::vec3 b) {
     // Centripetal parameterisation: the square root of the chord length.
@@ -25,12 +29,21 @@ Spline::Spline(std::vector<glm::vec3> points, bool closed)
     }
     const size_t segments = closed_ ? points_.size() : points_.size() - 1;
     table_.reserve(segments * kSamplesPerSegment + 1);
-    table_.push_back({points_.front(), 0.0f});
+    table_.push_back({points_.front(), 0.0f, {}});
     for (size_t s = 0; s < segments; ++s) {
         for (int i = 1; i <= kSamplesPerSegment; ++i) {
             const glm::vec3 p = evaluate(s, static_cast<float>(i) / kSamplesPerSegment);
-            table_.push_back({p, table_.back().distance + glm::length(p - table_.back().position)});
+            table_.push_back(
+                {p, table_.back().distance + glm::length(p - table_.back().position), {}});
         }
+    }
+    length_ = table_.back().distance;
+    faceChords();
+}
+
+void Spline::faceChords() {
+    for (size_t i = 0; i + 1 < table_.size(); ++i) {
+        table_[i].facing = lookRotation(chordDirection(i));
     }
 }
 
@@ -72,6 +85,10 @@ glm::vec3 Spline::evaluate(size_t segment, float t) const {
 float Spline::clampDistance(float distance) const {
     const float len = length();
     if (closed_ && len > 0.0f) {
+        // A mover keeps its distance within the loop already; fmod would return it unchanged.
+        if (distance >= 0.0f && distance < len) {
+            return distance;
+        }
         distance = std::fmod(distance, len);
         return distance < 0.0f ? distance + len : distance;
     }
@@ -99,10 +116,18 @@ glm::vec3 Spline::directionAt(float distance) const {
     return direction;
 }
 
-bool Spline::isSampleBefore(size_t index, float distance) const {
+size_t Spline::sampleFrom(size_t cursor, float distance) const {
     const size_t last = table_.size() - 2;
-    return index <= last && table_[index].distance <= distance &&
-           (index == last || distance < table_[index + 1].distance);
+    if (cursor > last || distance < table_[cursor].distance) {
+        return sampleBefore(distance);
+    }
+    for (int walked = 0; cursor < last && table_[cursor + 1].distance <= distance; ++walked) {
+        if (walked == kLongestWalk) {
+            return sampleBefore(distance);
+        }
+        ++cursor;
+    }
+    return cursor;
 }
 
 void Spline::pointAndDirectionAt(float distance, glm::vec3& point, glm::vec3& direction) const {
@@ -117,19 +142,42 @@ void Spline::pointAndDirectionAt(float distance, glm::vec3& point, glm::vec3& di
         direction = {0, 0, 1};
         return;
     }
-    distance = clampDistance(distance);
-    if (!isSampleBefore(cursor, distance)) {
-        cursor = isSampleBefore(cursor + 1, distance) ? cursor + 1 : sampleBefore(distance);
+    float fraction = 0.0f;
+    const size_t i = locate(distance, cursor, fraction);
+    point = pointOnChord(i, fraction);
+    direction = chordDirection(i);
+}
+
+void Spline::pointAndFacingAt(float distance, glm::vec3& point, glm::quat& facing,
+                              size_t& cursor) const {
+    if (table_.size() < 2) {
+        point = points_.empty() ? glm::vec3(0.0f) : points_.front();
+        facing = lookRotation({0, 0, 1});
+        return;
     }
-    const size_t i = cursor;
-    const Sample& a = table_[i];
-    const Sample& b = table_[i + 1];
-    const float span = b.distance - a.distance;
-    const float f = span > 0.0f ? (distance - a.distance) / span : 0.0f;
-    point = glm::mix(a.position, b.position, f);
-    const glm::vec3 d = b.position - a.position;
+    float fraction = 0.0f;
+    const size_t i = locate(distance, cursor, fraction);
+    point = pointOnChord(i, fraction);
+    facing = table_[i].facing;
+}
+
+size_t Spline::locate(float distance, size_t& cursor, float& fraction) const {
+    distance = clampDistance(distance);
+    cursor = sampleFrom(cursor, distance);
+    const Sample& a = table_[cursor];
+    const float span = table_[cursor + 1].distance - a.distance;
+    fraction = span > 0.0f ? (distance - a.distance) / span : 0.0f;
+    return cursor;
+}
+
+glm::vec3 Spline::pointOnChord(size_t sample, float fraction) const {
+    return glm::mix(table_[sample].position, table_[sample + 1].position, fraction);
+}
+
+glm::vec3 Spline::chordDirection(size_t sample) const {
+    const glm::vec3 d = table_[sample + 1].position - table_[sample].position;
     const float len = glm::length(d);
-    direction = len > 1e-6f ? d / len : glm::vec3(0, 0, 1);
+    return len > 1e-6f ? d / len : glm::vec3(0, 0, 1);
 }
 
 float Spline::nearestDistance(glm::vec3 p) const {

@@ -86,24 +86,8 @@ glm::quat lookRotation(glm::vec3 forward, glm::vec3 up) {
     return glm::quat_cast(glm::mat3(x, y, z));
 }
 
-void Transform::setLocalPosition(glm::vec3 p) {
-    localPosition_ = p;
-    localChanged();
-}
-
-void Transform::setLocalRotation(glm::quat q) {
-    localRotation_ = glm::normalize(q);
-    localChanged();
-}
-
 void Transform::setLocalScale(glm::vec3 s) {
     localScale_ = s;
-    localChanged();
-}
-
-void Transform::setLocal(glm::vec3 position, glm::quat rotation) {
-    localPosition_ = position;
-    localRotation_ = glm::normalize(rotation);
     localChanged();
 }
 
@@ -199,20 +183,20 @@ bool Transform::atWorldOrigin() const {
 
 // Under a parent at the world's origin (a level's root) the world values are the local ones:
 // the parent's inverses would only multiply by one.
-void Transform::setPosition(glm::vec3 world) {
+void Transform::setPosition(const glm::vec3& world) {
     const Transform* p = parent();
     localPosition_ = p == nullptr || p->atWorldOrigin() ? world : p->inverseTransformPoint(world);
     localChanged();
 }
 
-void Transform::setRotation(glm::quat world) {
+void Transform::setRotation(const glm::quat& world) {
     const Transform* p = parent();
     localRotation_ = glm::normalize(
         p == nullptr || p->atWorldOrigin() ? world : glm::inverse(p->rotation()) * world);
     localChanged();
 }
 
-void Transform::setPositionAndRotation(glm::vec3 world, glm::quat worldRotation) {
+void Transform::setPositionAndRotation(const glm::vec3& world, const glm::quat& worldRotation) {
     const Transform* p = parent();
     if (p == nullptr || p->atWorldOrigin()) {
         localPosition_ = world;

@@ -24,16 +24,41 @@ public:
     glm::vec3 localPosition() const { return localPosition_; }
     glm::quat localRotation() const { return localRotation_; }
     glm::vec3 localScale() const { return localScale_; }
-    void setLocalPosition(glm::vec3 p);
-    void setLocalRotation(glm::quat q);
+    // The setters moving objects call every frame or step are inline and take their values by
+    // reference: a quaternion passed by value arrives in two registers and is read back from
+    // the stack as one, which stalls.
+    void setLocalPosition(const glm::vec3& p) {
+        localPosition_ = p;
+        localChanged();
+    }
+    void setLocalRotation(const glm::quat& q) {
+        localRotation_ = glm::normalize(q);
+        localChanged();
+    }
+    // For a caller that keeps its quaternion of unit length itself: stored as it is.
+    void setLocalRotationUnit(const glm::quat& q) {
+        localRotation_ = q;
+        localChanged();
+    }
+    // Starts loading what the local setters write, for a caller about to set a few transforms
+    // that lie apart in memory (a car's wheels): the loads then overlap instead of queueing.
+    void prefetchLocal() const {
+        __builtin_prefetch(&localPosition_);
+        __builtin_prefetch(&localRotation_ + 1);
+        __builtin_prefetch(&localDirty_);
+    }
     void setLocalScale(glm::vec3 s);
-    void setLocal(glm::vec3 position, glm::quat rotation);
+    void setLocal(const glm::vec3& position, const glm::quat& rotation) {
+        localPosition_ = position;
+        localRotation_ = glm::normalize(rotation);
+        localChanged();
+    }
 
     glm::vec3 position() const;
     glm::quat rotation() const;
-    void setPosition(glm::vec3 world);
-    void setRotation(glm::quat world);
-    void setPositionAndRotation(glm::vec3 world, glm::quat worldRotation);
+    void setPosition(const glm::vec3& world);
+    void setRotation(const glm::quat& world);
+    void setPositionAndRotation(const glm::vec3& world, const glm::quat& worldRotation);
     const glm::mat4& localToWorld() const;
     // The world scale along the object's own axes (exact without skewing parents).
     glm::vec3 lossyScale() const;

@@ -15,7 +15,11 @@ public:
         : turn_(glm::angleAxis(glm::radians(degrees), glm::normalize(axis))) {}
 
     void apply(engine::Transform& transform) const {
-        transform.setLocalRotation(transform.localRotation() * turn_);
+        glm::quat turned = transform.localRotation() * turn_;
+        // A product of unit quaternions is of unit length but for rounding; a step of Newton's
+        // method for 1/|q| takes that back to within rounding, with no square root or division.
+        turned *= 1.5f - 0.5f * glm::dot(turned, turned);
+        transform.setLocalRotationUnit(turned);
     }
 
 private:

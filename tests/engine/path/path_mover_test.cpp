@@ -135,31 +135,38 @@ TEST_F(PathTest, ABodyAddedOrRemovedWhileMovingIsHeededFromTheNextStep) {
         << "without the body it turns along the path again";
 }
 
-// A caller's cursor only saves searching: every distance, in whatever order, gives what a fresh
-// search gives.
+// A caller's cursor only saves searching, and the facings kept with the samples only save
+// working them out: every distance, in whatever order, gives what a fresh search gives.
 TEST_F(PathTest, ASplineSampledWithACursorAgreesWithAFreshSearch) {
+    const auto expectFreshValues = [](const Spline& spline, std::initializer_list<float> distances,
+                                      size_t startCursor) {
+        size_t cursor = startCursor;
+        size_t facingCursor = startCursor;
+        for (const float d : distances) {
+            glm::vec3 point;
+            glm::vec3 direction;
+            spline.pointAndDirectionAt(d, point, direction, cursor);
+            EXPECT_EQ(point, spline.pointAt(d)) << d;
+            EXPECT_EQ(direction, spline.directionAt(d)) << d;
+            glm::vec3 facingPoint;
+            glm::quat facing;
+            spline.pointAndFacingAt(d, facingPoint, facing, facingCursor);
+            EXPECT_EQ(facingPoint, point) << d;
+            EXPECT_EQ(facing, lookRotation(direction)) << d;
+        }
+    };
     const Spline loop({{0, 0, 0}, {40, 0, 0}, {40, 0, 40}, {0, 0, 40}}, true);
     const float length = loop.length();
-    const float distances[] = {0.0f,          0.1f,           3.0f,           3.05f,
-                               length * 0.5f, length - 0.01f, length + 0.5f,  2.0f,
-                               -1.0f,         length * 3.2f,  length * 0.25f, 0.0f};
-    size_t cursor = 0;
-    for (const float d : distances) {
-        glm::vec3 point;
-        glm::vec3 direction;
-        loop.pointAndDirectionAt(d, point, direction, cursor);
-        EXPECT_EQ(point, loop.pointAt(d)) << d;
-        EXPECT_EQ(direction, loop.directionAt(d)) << d;
-    }
-    const Spline open({{0, 0, 0}, {0, 0, 10}, {0, 0, 30}});
-    size_t openCursor = 5;
-    for (const float d : {35.0f, 30.0f, 29.99f, -2.0f, 10.0f}) {
-        glm::vec3 point;
-        glm::vec3 direction;
-        open.pointAndDirectionAt(d, point, direction, openCursor);
-        EXPECT_EQ(point, open.pointAt(d)) << d;
-        EXPECT_EQ(direction, open.directionAt(d)) << d;
-    }
+    expectFreshValues(loop,
+                      {0.0f, 0.1f, 3.0f, 3.05f, length * 0.5f, length - 0.01f, length,
+                       length + 0.5f, 2.0f, -1.0f, length * 3.2f, length * 0.25f, 0.0f},
+                      0);
+    // Open, climbing and falling back (a facing with pitch), the cursor starting out of range.
+    const Spline open({{0, 0, 0}, {0, 0, 10}, {0, 5, 30}, {10, 0, 40}});
+    expectFreshValues(open, {45.0f, 30.0f, 29.99f, -2.0f, 10.0f, 20.0f}, 500);
+    // A repeated waypoint makes a chord of no length, which a walk must pass as a search does.
+    const Spline repeated({{0, 0, 0}, {0, 0, 10}, {0, 0, 10}, {0, 0, 20}});
+    expectFreshValues(repeated, {0.0f, 9.9f, 10.0f, 10.1f, 10.3f, 20.0f}, 0);
 }
 
 TEST_F(PathTest, ChildObjectsAreTheWaypointsWhenNoPointsAreListed) {
