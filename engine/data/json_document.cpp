@@ -531,10 +531,11 @@ std::variant<JsonDocument, JsonParseError> JsonDocument::parse(std::string_view 
     return std::move(builder).result();
 }
 
-int JsonDocument::lineOf(const Json::json_pointer& pointer) const {
+// Follows the tokens that `nextToken` gives as far as they lead.
+template <class NextToken> int JsonDocument::lineAlong(NextToken nextToken) const {
     const Json* value = &root_;
     const Position* position = &position_;
-    for (const std::string& token : referenceTokens(pointer)) {
+    for (std::string_view token; nextToken(token);) {
         const auto child = findChild(*value, token);
         if (!child) {
             break;
@@ -545,6 +546,18 @@ int JsonDocument::lineOf(const Json::json_pointer& pointer) const {
     return position->line;
 }
 
+int JsonDocument::lineOf(const Json::json_pointer& pointer) const {
+    const std::vector<std::string> tokens = referenceTokens(pointer);
+    size_t next = 0;
+    return lineAlong([&](std::string_view& token) {
+        if (next == tokens.size()) {
+            return false;
+        }
+        token = tokens[next++];
+        return true;
+    });
+}
+
 // The loader asks for the line of every object, component and field it reads: pointers without
 // escapes are walked in place, with no pointer object and no token strings made.
 int JsonDocument::lineOf(std::string_view pointer) const {
@@ -553,20 +566,15 @@ int JsonDocument::lineOf(std::string_view pointer) const {
         // Escaped tokens, or text that is not a pointer, which the pointer type refuses.
         return lineOf(Json::json_pointer(std::string(pointer)));
     }
-    const Json* value = &root_;
-    const Position* position = &position_;
-    while (!pointer.empty()) {
-        pointer.remove_prefix(1);
-        const std::string_view token = pointer.substr(0, pointer.find('/'));
-        pointer.remove_prefix(token.size());
-        const auto child = findChild(*value, token);
-        if (!child) {
-            break;
+    return lineAlong([&](std::string_view& token) {
+        if (pointer.empty()) {
+            return false;
         }
-        value = child->value;
-        position = &position->children[child->index];
-    }
-    return position->line;
+        pointer.remove_prefix(1);
+        token = pointer.substr(0, pointer.find('/'));
+        pointer.remove_prefix(token.size());
+        return true;
+    });
 }
 
 std::string describeType(const Json& value) {

@@ -56,6 +56,8 @@ private:
 
     class Builder;
 
+    template <class NextToken> int lineAlong(NextToken nextToken) const;
+
     JsonDocument(nlohmann::ordered_json root, Position position)
         : root_(std::move(root)), position_(std::move(position)) {}
 
