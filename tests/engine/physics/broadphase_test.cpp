@@ -299,32 +299,36 @@ std::string describeDifference(std::span<const ProxyPair> actual,
     return text;
 }
 
-TEST(Broadphase, PairsMatchAllPairsOfAMovingScene) {
-    MovingScene scene(3);
+// Checks the scene's pairs against every pair before each of `steps` steps, stopping at the first
+// step that differs; gives the number of pairs seen.
+std::size_t pairsSeenWhileStepping(MovingScene& scene, int steps) {
     std::size_t pairsSeen = 0;
-    for (int step = 0; step < 100; ++step) {
+    for (int step = 0; step < steps; ++step) {
         SCOPED_TRACE("step " + std::to_string(step));
         const std::vector<ProxyPair> expected = scene.allPairs();
-        ASSERT_EQ(describeDifference(scene.broadphase().findPairs(), expected), "");
+        const std::string difference = describeDifference(scene.broadphase().findPairs(), expected);
+        EXPECT_EQ(difference, "");
+        if (!difference.empty()) {
+            break;
+        }
         pairsSeen += expected.size();
         scene.step(step);
     }
-    EXPECT_GT(pairsSeen, 10000u) << "the scene should be crowded enough to test pairing";
+    return pairsSeen;
+}
+
+TEST(Broadphase, PairsMatchAllPairsOfAMovingScene) {
+    MovingScene scene(3);
+    EXPECT_GT(pairsSeenWhileStepping(scene, 100), 10000u)
+        << "the scene should be crowded enough to test pairing";
 }
 
 // A few crowded layers, as in a level: triggers that watch some layers and not others, and no
 // pairs of two solids.
 TEST(Broadphase, PairsFollowTheLayerRulesAndTheNeedForATrigger) {
     MovingScene scene(5, 400, 4, {true, {{2, 2}, {2, 3}, {0, 1}}});
-    std::size_t pairsSeen = 0;
-    for (int step = 0; step < 60; ++step) {
-        SCOPED_TRACE("step " + std::to_string(step));
-        const std::vector<ProxyPair> expected = scene.allPairs();
-        ASSERT_EQ(describeDifference(scene.broadphase().findPairs(), expected), "");
-        pairsSeen += expected.size();
-        scene.step(step);
-    }
-    EXPECT_GT(pairsSeen, 1000u) << "the scene should be crowded enough to test pairing";
+    EXPECT_GT(pairsSeenWhileStepping(scene, 60), 1000u)
+        << "the scene should be crowded enough to test pairing";
 }
 
 // Thousands of pairs over more than 2,048 ids: the sort by digits, in three passes.
