@@ -27,6 +27,13 @@ protected:
         rim.trackMoves(rimProbe);
         drained();
     }
+    // Trackers leave their objects before the objects go, as colliders do when disabled;
+    // untracking one that already left does nothing.
+    ~MoveTracking() override {
+        car.untrackMoves(carProbe);
+        volume.untrackMoves(volumeProbe);
+        rim.untrackMoves(rimProbe);
+    }
 
     std::multiset<std::string> drained() {
         std::multiset<std::string> names;
