@@ -198,6 +198,20 @@ protected:
         }
         return std::nullopt;
     }
+
+    // What a run with `--screenshot shot.png --trace trace.jsonl` left: the picture and its
+    // trace line, or why the picture cannot be read.
+    struct Shot {
+        std::string error;
+        std::optional<engine::RgbaImage> image;
+        std::optional<json> line;
+    };
+    Shot readShot() {
+        Shot s;
+        s.image = engine::readPng(dir.path() / "shot.png", s.error);
+        s.line = screenshotLine(dir.path() / "trace.jsonl");
+        return s;
+    }
 };
 
 // A straight road ahead of a fixed camera, a car beside it on each side (one lit, one flat), a
@@ -242,12 +256,12 @@ TEST_F(PlayWindow, TheFrameShowsTheSceneAndAClickThroughSdlReachesTheButton) {
         play({"--assets", (dir.path() / "assets").string(), "--seconds", "1.5", "--screenshot",
               "shot.png", "--at", "1", "--trace", "trace.jsonl", "--input", "input.json"});
     ASSERT_EQ(r.code, 0) << r.err;
-    std::string error;
-    const auto image = engine::readPng(dir.path() / "shot.png", error);
-    ASSERT_TRUE(image) << error;
+    const Shot saved = readShot();
+    const auto& image = saved.image;
+    const auto& shot = saved.line;
+    ASSERT_TRUE(image) << saved.error;
     EXPECT_EQ(image->width, 640);
     EXPECT_EQ(image->height, 360);
-    const auto shot = screenshotLine(dir.path() / "trace.jsonl");
     ASSERT_TRUE(shot) << "no screenshot line in the trace";
 
     const auto tagged = [](const char* tag) {
@@ -388,10 +402,10 @@ TEST_F(PlayWindow, TheGameplaySceneShowsItsConvoyAndHudAndTheFireButtonTakesACli
         play({"--scene", "1.Gameplay", "--autoplay=dialogs", "--seconds", "9.6", "--screenshot",
               "shot.png", "--at", "9", "--trace", "trace.jsonl", "--input", "input.json"});
     ASSERT_EQ(r.code, 0) << r.err;
-    std::string error;
-    const auto image = engine::readPng(dir.path() / "shot.png", error);
-    ASSERT_TRUE(image) << error;
-    const auto shot = screenshotLine(dir.path() / "trace.jsonl");
+    const Shot saved = readShot();
+    const auto& image = saved.image;
+    const auto& shot = saved.line;
+    ASSERT_TRUE(image) << saved.error;
     ASSERT_TRUE(shot);
     const auto withId = [](const char* id) {
         return [id](const json& e) { return e["id"] == id; };
@@ -437,10 +451,10 @@ TEST_F(PlayWindow, TheSplashShowsItsSceneInColourAndTheConsentAndMenuTakeClicks)
     const Result r = play({"--seconds", "5.5", "--screenshot", "shot.png", "--at", "4", "--trace",
                            "trace.jsonl", "--input", "input.json"});
     ASSERT_EQ(r.code, 0) << r.err;
-    std::string error;
-    const auto image = engine::readPng(dir.path() / "shot.png", error);
-    ASSERT_TRUE(image) << error;
-    const auto shot = screenshotLine(dir.path() / "trace.jsonl");
+    const Shot saved = readShot();
+    const auto& image = saved.image;
+    const auto& shot = saved.line;
+    ASSERT_TRUE(image) << saved.error;
     ASSERT_TRUE(shot);
     for (const char* id : {"logoCar", "logoCabin", "road"}) {
         const auto region = findRegion(
