@@ -4,6 +4,7 @@
 #include "tests/support/display_lock.h"
 #include "tests/support/runtime_fixture.h"
 
+#include <filesystem>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -11,20 +12,21 @@ namespace {
 
 TEST(Shaders, EveryShaderCompilesAsGlslEs300) {
     testing_support::DisplayLock turn;
+    // One check over the shipped shaders and a desktop-only one beside them: a second video
+    // start-up in one process has been seen to find no display where the first found one.
+    testing_support::TempDir dir;
+    for (const auto& shader :
+         std::filesystem::directory_iterator(std::filesystem::path(CONVOY_ASSETS) / "shaders")) {
+        std::filesystem::copy_file(shader.path(), dir.path() / shader.path().filename());
+    }
+    dir.write("old.frag", "void main() { gl_FragColor = vec4(1.0); }");
     std::string why;
-    const auto problems =
-        engine::checkGlslEs(std::filesystem::path(CONVOY_ASSETS) / "shaders", why);
+    const auto problems = engine::checkGlslEs(dir.path(), why);
     if (!problems) {
         GTEST_SKIP() << "cannot check GLSL ES here: " << why;
     }
-    EXPECT_THAT(*problems, testing::IsEmpty());
-
-    // A desktop-only shader is caught, by its file's name.
-    testing_support::TempDir dir;
-    dir.write("old.frag", "void main() { gl_FragColor = vec4(1.0); }");
-    const auto old = engine::checkGlslEs(dir.path(), why);
-    ASSERT_TRUE(old);
-    EXPECT_THAT(*old, testing::ElementsAre(testing::StartsWith("old.frag: ")));
+    // Only the desktop-only shader is caught, by its file's name.
+    EXPECT_THAT(*problems, testing::ElementsAre(testing::StartsWith("old.frag: ")));
 }
 
 TEST(Shaders, TheVersionLineSuitsTheDialect) {
