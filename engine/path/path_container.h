@@ -22,6 +22,11 @@ public:
     const Spline& spline() const;
     void rebuild() { built_ = false; }
     float length() const { return spline().length(); }
+    // Starts loading what spline() reads, for a mover placed every step.
+    void prefetchSpline() const {
+        __builtin_prefetch(&spline_);
+        __builtin_prefetch(&built_);
+    }
     std::vector<glm::vec3> worldWaypoints() const;
 
     void onCreate() override { rebuild(); }

@@ -55,6 +55,20 @@ void PathMover::onPhysicsStep() {
     place();
 }
 
+void PathMover::prefetchHooks() const {
+    if (!moving_) {
+        return;
+    }
+    if (const PathContainer* container = path.get()) {
+        container->prefetchSpline();
+    }
+    if (const auto* samples = static_cast<const char*>(samplesSeen_)) {
+        __builtin_prefetch(samples);
+        // A step passes a sample or two, and two samples share a cache line.
+        __builtin_prefetch(samples + 64);
+    }
+}
+
 void PathMover::advance(float step) {
     const float leadIn = std::min(step, leadInLength_ - leadInTravelled_);
     if (leadIn > 0.0f) {
@@ -88,6 +102,7 @@ void PathMover::place() {
         facing = lookRotation(direction);
     } else {
         spline.pointAndFacingAt(distance_, position, facing, sampleCursor_);
+        samplesSeen_ = spline.samplesAt(sampleCursor_);
     }
     // A body whose rotation is fixed is carried along without being turned.
     const RigidBody* rigidBody = body();

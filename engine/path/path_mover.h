@@ -39,6 +39,7 @@ public:
 
     void onStart() override;
     void onPhysicsStep() override;
+    void prefetchHooks() const override;
 
 private:
     void advance(float step);
@@ -53,6 +54,9 @@ private:
     float leadInTravelled_ = 0.0f;
     // Where on the spline's samples the mover was last placed.
     size_t sampleCursor_ = 0;
+    // The samples read at the last placing: only ever prefetched, so it may be left behind by a
+    // rebuilt path.
+    const void* samplesSeen_ = nullptr;
     // The object's body, looked up again when its components change.
     const RigidBody* body_ = nullptr;
     uint32_t bodyLookedUpAt_ = UINT32_MAX;

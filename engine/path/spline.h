@@ -33,6 +33,11 @@ public:
     // lookRotation(directionAt(distance)) gives it, for a mover placed each step.
     void pointAndFacingAt(float distance, glm::vec3& point, glm::quat& facing,
                           size_t& cursor) const;
+    // Where the samples read from `cursor` on lie, for a caller placed every step that loads
+    // them ahead of its next step; nullptr without samples.
+    const void* samplesAt(size_t cursor) const {
+        return cursor < table_.size() ? &table_[cursor] : nullptr;
+    }
     // The distance along the curve of the curve point nearest `p`.
     float nearestDistance(glm::vec3 p) const;
 

@@ -23,6 +23,7 @@ enum CallbackBit : uint32_t {
     kPhysicsStepBit = 1U << 0,
     kUpdateBit = 1U << 1,
     kLateUpdateBit = 1U << 2,
+    kPrefetchBit = 1U << 3,
 };
 
 class Component {
@@ -55,6 +56,10 @@ public:
     virtual void onPhysicsStep() {}
     virtual void onUpdate() {}
     virtual void onLateUpdate() {}
+    // Called a few components ahead of this one's per-frame hook, to start loading the memory
+    // that hook reads first (its path's samples, its wheels) while the components before it run:
+    // scattered loads then overlap instead of each stalling in turn. It only prefetches.
+    virtual void prefetchHooks() const {}
     virtual void onDestroy() {}
     virtual void onTriggerEnter(Collider& /*other*/) {}
     virtual void onTriggerLeave(Collider& /*other*/) {}
@@ -107,6 +112,9 @@ template <class T> constexpr uint32_t callbackMaskOf() {
     }
     if constexpr (!std::is_same_v<decltype(&T::onLateUpdate), void (Component::*)()>) {
         mask |= kLateUpdateBit;
+    }
+    if constexpr (!std::is_same_v<decltype(&T::prefetchHooks), void (Component::*)() const>) {
+        mask |= kPrefetchBit;
     }
     return mask;
 }

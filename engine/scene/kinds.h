@@ -43,6 +43,8 @@ public:
     const char* name = "";
     std::type_index type = typeid(void);
     uint32_t callbacks = 0;
+    // Bytes of an instance, so the runtime can load one ahead of its hooks.
+    size_t size = 0;
     // Empty for abstract kinds, which lend their fields to other kinds but are never placed.
     std::function<std::unique_ptr<Component>()> make;
     // A default instance, for type checks and documented defaults.
@@ -183,6 +185,7 @@ template <class T> KindBuilder<T> KindRegistry::add(const char* name) {
     kind->name = name;
     kind->type = std::type_index(typeid(T));
     kind->callbacks = callbackMaskOf<T>();
+    kind->size = sizeof(T);
     if constexpr (!std::is_abstract_v<T>) {
         static_assert(std::is_default_constructible_v<T>,
                       "a kind that scene files place needs a default constructor");

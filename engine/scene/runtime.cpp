@@ -140,6 +140,7 @@ void Runtime::runHook(int hook) {
     // Components added during the pass have their first call next frame.
     const size_t count = list.size();
     for (size_t i = 0; i < count; ++i) {
+        prefetchAhead(list, i);
         Component* c = list[i];
         if (c == nullptr) {
             continue;
@@ -158,6 +159,36 @@ void Runtime::runHook(int hook) {
             }
         } catch (const std::exception& e) {
             logCallbackError(*c, kNames[hook], e.what());
+        }
+    }
+}
+
+void Runtime::prefetchAhead(const std::vector<Component*>& list, size_t i) {
+    // In stages, since what a component's hook reads hangs off the component: far ahead its
+    // first cache line; then, with that in, the rest of it and its object's place; then, with
+    // all of it in, what it asks for itself.
+    constexpr size_t kHeadAhead = 12;
+    constexpr size_t kBodyAhead = 8;
+    constexpr size_t kHooksAhead = 4;
+    const size_t count = list.size();
+    if (i + kHeadAhead < count) {
+        __builtin_prefetch(list[i + kHeadAhead]);
+    }
+    if (i + kBodyAhead < count) {
+        if (const Component* c = list[i + kBodyAhead]) {
+            if (c->kind_ != nullptr) {
+                const auto* bytes = reinterpret_cast<const char*>(c);
+                for (size_t line = 64; line < c->kind_->size; line += 64) {
+                    __builtin_prefetch(bytes + line);
+                }
+            }
+            c->object_->transform().prefetchLocal();
+        }
+    }
+    if (i + kHooksAhead < count) {
+        if (const Component* c = list[i + kHooksAhead];
+            c != nullptr && (c->callbacks_ & kPrefetchBit) != 0) {
+            c->prefetchHooks();
         }
     }
 }
@@ -413,7 +444,7 @@ void Runtime::setParent(SceneObject& object, SceneObject* parent, bool keepWorld
     const glm::vec3 position = object.transform_.position();
     const glm::quat rotation = object.transform_.rotation();
     const int trackers = object.trackersInSubtree();
-    object.countTrackersInAncestors(-trackers);
+    object.countTrackersInAncestors(trackers, 0);
     removeFromParentOrRoots(object);
     object.parent_ = parent;
     if (parent != nullptr) {
@@ -422,7 +453,7 @@ void Runtime::setParent(SceneObject& object, SceneObject* parent, bool keepWorld
     } else {
         object.scene_->roots_.push_back(&object);
     }
-    object.countTrackersInAncestors(trackers);
+    object.countTrackersInAncestors(0, trackers);
     object.transform_.parentChanged();
     if (keepWorld) {
         object.transform_.setPositionAndRotation(position, rotation);
@@ -438,8 +469,12 @@ void Runtime::unqueueMoved(MoveTracker& tracker) {
 }
 
 void Runtime::removeFromParentOrRoots(SceneObject& object) {
-    auto& siblings = object.parent_ != nullptr ? object.parent_->children_ : object.scene_->roots_;
-    std::erase(siblings, &object);
+    if (object.parent_ != nullptr) {
+        std::erase(object.parent_->children_, &object);
+        std::erase(object.parent_->trackedChildren_, &object);
+    } else {
+        std::erase(object.scene_->roots_, &object);
+    }
 }
 
 void Runtime::markSurvivesLoads(SceneObject& object) {

@@ -202,6 +202,7 @@ private:
     void addToLists(Component& c);
     void removeFromLists(Component& c);
     void compactList(int hook);
+    static void prefetchAhead(const std::vector<Component*>& list, size_t i);
     void runStarts();
     void runPhysicsSteps(int steps);
     void runHook(int hook);

@@ -8,7 +8,7 @@
 namespace engine {
 
 SceneObject::SceneObject(Runtime& runtime, HandleTable* table, std::string name)
-    : runtime_(&runtime), table_(table), name_(std::move(name)), transform_(*this) {}
+    : runtime_(&runtime), transform_(*this), table_(table), name_(std::move(name)) {}
 
 SceneObject::~SceneObject() = default;
 
@@ -39,7 +39,7 @@ void SceneObject::trackMoves(MoveTracker& tracker) {
     tracker.nextOnObject_ = trackers_;
     trackers_ = &tracker;
     ++ownTrackers_;
-    countTrackersInAncestors(1);
+    countTrackersInAncestors(trackersInSubtree() - 1, trackersInSubtree());
 }
 
 void SceneObject::untrackMoves(MoveTracker& tracker) {
@@ -48,7 +48,7 @@ void SceneObject::untrackMoves(MoveTracker& tracker) {
             *link = tracker.nextOnObject_;
             tracker.nextOnObject_ = nullptr;
             --ownTrackers_;
-            countTrackersInAncestors(-1);
+            countTrackersInAncestors(trackersInSubtree() + 1, trackersInSubtree());
             runtime_->unqueueMoved(tracker);
             return;
         }
@@ -57,14 +57,10 @@ void SceneObject::untrackMoves(MoveTracker& tracker) {
 
 void SceneObject::noteMoved() {
     queueOwnTrackers();
-    // Stops once every tracker below has been found: a car's detection volume is queued without
-    // a visit to each of its wheels.
-    int left = trackersBelow_;
-    for (auto it = children_.begin(); left > 0 && it != children_.end(); ++it) {
-        if (const int inChild = (*it)->trackersInSubtree(); inChild > 0) {
-            (*it)->noteMoved();
-            left -= inChild;
-        }
+    // Only the children with trackers below are visited: a car's detection volume is queued
+    // without a look at each of its wheels.
+    for (SceneObject* child : trackedChildren_) {
+        child->noteMoved();
     }
 }
 
@@ -77,10 +73,35 @@ void SceneObject::queueOwnTrackers() {
     }
 }
 
-void SceneObject::countTrackersInAncestors(int delta) {
-    for (SceneObject* p = parent_; p != nullptr; p = p->parent_) {
-        p->trackersBelow_ += delta;
+void SceneObject::countTrackersInAncestors(int before, int after) {
+    SceneObject* child = this;
+    for (SceneObject* p = parent_; p != nullptr && before != after; child = p, p = p->parent_) {
+        const int parentBefore = p->trackersInSubtree();
+        p->trackersBelow_ += after - before;
+        if ((before > 0) != (after > 0)) {
+            p->noteTrackedChild(*child, after > 0);
+        }
+        before = parentBefore;
+        after = p->trackersInSubtree();
     }
+}
+
+void SceneObject::noteTrackedChild(SceneObject& child, bool tracked) {
+    if (!tracked) {
+        std::erase(trackedChildren_, &child);
+        return;
+    }
+    // In child order, so that moves are reported in the order of the hierarchy.
+    auto at = trackedChildren_.begin();
+    for (const SceneObject* c : children_) {
+        if (c == &child) {
+            break;
+        }
+        if (at != trackedChildren_.end() && *at == c) {
+            ++at;
+        }
+    }
+    trackedChildren_.insert(at, &child);
 }
 
 std::string SceneObject::path() const {

@@ -30,7 +30,7 @@ private:
     bool queued_ = false;
 };
 
-class SceneObject {
+class alignas(64) SceneObject {
 public:
     SceneObject(const SceneObject&) = delete;
     SceneObject& operator=(const SceneObject&) = delete;
@@ -95,11 +95,20 @@ private:
     Component& attach(std::unique_ptr<Component> component, uint32_t callbacks);
     void queueOwnTrackers();
     int trackersInSubtree() const { return ownTrackers_ + trackersBelow_; }
-    // Adds to the count of trackers below every ancestor, as trackers come and go or this
-    // object changes parent.
-    void countTrackersInAncestors(int delta);
+    // Tells every ancestor that the trackers in this object's subtree, as it sees them, went from
+    // `before` to `after`, as trackers come and go or this object changes parent.
+    void countTrackersInAncestors(int before, int after);
+    // Keeps trackedChildren_ as `child` gains its first tracker below or loses its last.
+    void noteTrackedChild(SceneObject& child, bool tracked);
 
+    // What a move reads and writes comes first, in the object's first cache line: the runtime,
+    // the move trackers and the transform's local values (see Transform).
     Runtime* runtime_;
+    MoveTracker* trackers_ = nullptr;
+    int ownTrackers_ = 0;
+    // Trackers on the objects below, so a move looks only where there are some.
+    int trackersBelow_ = 0;
+    Transform transform_;
     HandleTable* table_;
     uint32_t slot_ = 0;
     // Where the runtime keeps this object in its list of all objects.
@@ -111,14 +120,11 @@ private:
     bool activeSelf_ = true;
     bool activeInHierarchy_ = false;
     bool destroyRequested_ = false;
-    MoveTracker* trackers_ = nullptr;
-    int ownTrackers_ = 0;
-    // Trackers on the objects below, so a move looks only where there are some.
-    int trackersBelow_ = 0;
     uint32_t componentsVersion_ = 0;
-    Transform transform_;
     SceneObject* parent_ = nullptr;
     std::vector<SceneObject*> children_;
+    // The children with trackers in their subtrees, in child order: a move visits only these.
+    std::vector<SceneObject*> trackedChildren_;
     std::vector<std::unique_ptr<Component>> components_;
     Scene* scene_ = nullptr;
 };

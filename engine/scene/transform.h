@@ -45,7 +45,6 @@ public:
     void prefetchLocal() const {
         __builtin_prefetch(&localPosition_);
         __builtin_prefetch(&localRotation_ + 1);
-        __builtin_prefetch(&localDirty_);
     }
     void setLocalScale(glm::vec3 s);
     void setLocal(const glm::vec3& position, const glm::quat& rotation) {
@@ -105,7 +104,13 @@ private:
     // Whether the world place is exactly the identity, so that world values are local ones.
     bool atWorldOrigin() const;
 
+    // A move writes the local position and rotation and the flags: they lie together, and at the
+    // start of the object, so that a move touches one cache line.
     SceneObject* owner_;
+    mutable bool localDirty_ = true;
+    mutable bool rotationDirty_ = true;
+    // Known to be exactly the identity, so that a child's world place is its local one.
+    mutable bool worldIsIdentity_ = false;
     glm::vec3 localPosition_{0.0f};
     glm::quat localRotation_{1.0f, 0.0f, 0.0f, 0.0f};
     glm::vec3 localScale_{1.0f};
@@ -118,10 +123,6 @@ private:
     // world is still the one it was worked out from: each working out gives a new version.
     mutable uint64_t worldVersion_ = 0;
     mutable uint64_t parentVersionSeen_ = 0;
-    mutable bool localDirty_ = true;
-    mutable bool rotationDirty_ = true;
-    // Known to be exactly the identity, so that a child's world place is its local one.
-    mutable bool worldIsIdentity_ = false;
 };
 
 // The point `local` placed by an affine matrix (a world matrix): glm's matrix-vector product's sums
