@@ -1,5 +1,6 @@
 #include "engine/physics/physics_world.h"
 
+#include "engine/core/prefetch.h"
 #include "engine/physics/box_collider.h"
 #include "engine/physics/capsule_collider.h"
 #include "engine/physics/physics_layers.h"
@@ -16,14 +17,6 @@ namespace {
 
 uint32_t layerBitOf(const Collider& c) {
     return 1U << static_cast<uint32_t>(c.object().layer());
-}
-
-// Asks for the cache lines over `bytes` from `start`, without waiting for them.
-void prefetchLines(const void* start, size_t bytes) {
-    const char* p = static_cast<const char*>(start);
-    for (size_t offset = 0; offset < bytes; offset += 64) {
-        __builtin_prefetch(p + offset);
-    }
 }
 
 ProxyKind kindOf(const Collider& c) {
@@ -144,7 +137,7 @@ void PhysicsWorld::refreshMoved() {
             prefetchLines(moved_[i + kColliderAhead], sizeof(BoxCollider));
         }
         if (i + kObjectAhead < count) {
-            prefetchLines(&moved_[i + kObjectAhead]->object(), sizeof(SceneObject));
+            moved_[i + kObjectAhead]->object().prefetch();
         }
         refresh(*moved_[i]);
     }

@@ -1,5 +1,6 @@
 #include "engine/scene/runtime.h"
 
+#include "engine/core/prefetch.h"
 #include "engine/data/object_template.h"
 #include "engine/data/scene_builder.h"
 #include "engine/data/scene_reader.h"
@@ -177,10 +178,7 @@ void Runtime::prefetchAhead(const std::vector<Component*>& list, size_t i) {
     if (i + kBodyAhead < count) {
         if (const Component* c = list[i + kBodyAhead]) {
             if (c->kind_ != nullptr) {
-                const auto* bytes = reinterpret_cast<const char*>(c);
-                for (size_t line = 64; line < c->kind_->size; line += 64) {
-                    __builtin_prefetch(bytes + line);
-                }
+                prefetchLines(c, c->kind_->size);
             }
             c->object_->transform().prefetchLocal();
         }
@@ -461,6 +459,24 @@ void Runtime::setParent(SceneObject& object, SceneObject* parent, bool keepWorld
     refreshActive(object);
 }
 
+void Runtime::collectMoved() {
+    // The moved objects lie apart in memory, and what hangs off each more so: each object's
+    // trackers and tracked children are asked for a few objects ahead.
+    constexpr size_t kAhead = 4;
+    const size_t count = movedObjects_.size();
+    for (size_t i = 0; i < count; ++i) {
+        if (i + kAhead < count) {
+            const SceneObject& ahead = *movedObjects_[i + kAhead];
+            __builtin_prefetch(ahead.trackers_);
+            __builtin_prefetch(ahead.trackedChildren_.data());
+        }
+        SceneObject& o = *movedObjects_[i];
+        o.moveQueued_ = false;
+        o.collectTrackers(moved_);
+    }
+    movedObjects_.clear();
+}
+
 void Runtime::unqueueMoved(MoveTracker& tracker) {
     if (tracker.queued_) {
         tracker.queued_ = false;
@@ -567,6 +583,9 @@ void Runtime::destroyNow(SceneObject& object) {
 void Runtime::releaseObject(SceneObject& o) {
     // Its trackers, colliders, left the move queue as they were disabled.
     assert(o.ownTrackers_ == 0 && "a tracker outlived its object");
+    if (o.moveQueued_) {
+        std::erase(movedObjects_, &o);
+    }
     for (auto& c : o.components_) {
         removeFromLists(*c);
         if (c->startPending_) {

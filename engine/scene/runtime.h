@@ -165,8 +165,14 @@ public:
     std::string describe(const Component& c) const;
     void invoke(Component& c, const OperationDesc& op, std::span<const Value> args);
 
-    // Trackers whose object's place changed (see SceneObject::trackMoves), each once.
+    // Trackers whose object's place changed (see SceneObject::trackMoves), each once: queued
+    // themselves (a layer change), or found below a queued object when the queue is drained.
     void queueMoved(MoveTracker& tracker) { moved_.push_back(&tracker); }
+    void queueMoved(SceneObject& object) { movedObjects_.push_back(&object); }
+    // Changes to any object's place so far: a world place checked since the last one is still
+    // valid, without a walk up its parents.
+    uint64_t movesSoFar() const { return moves_; }
+    void countMove() { ++moves_; }
     void unqueueMoved(MoveTracker& tracker);
     template <class F> void drainMoved(F&& fn);
 
@@ -203,6 +209,8 @@ private:
     void removeFromLists(Component& c);
     void compactList(int hook);
     static void prefetchAhead(const std::vector<Component*>& list, size_t i);
+    // Adds the trackers at and below the moved objects to moved_.
+    void collectMoved();
     void runStarts();
     void runPhysicsSteps(int steps);
     void runHook(int hook);
@@ -253,6 +261,8 @@ private:
     bool listDirty_[3] = {false, false, false};
     std::vector<Component*> pendingStart_;
     std::vector<MoveTracker*> moved_;
+    std::vector<SceneObject*> movedObjects_;
+    uint64_t moves_ = 0;
     std::vector<ScheduledCall> scheduled_;
     std::vector<PendingDestroy> pendingDestroy_;
     std::vector<std::function<void()>> frameObservers_;
@@ -288,6 +298,7 @@ template <class F> void Runtime::guarded(Component& c, const char* hook, F&& fn)
 }
 
 template <class F> void Runtime::drainMoved(F&& fn) {
+    collectMoved();
     // `fn` may read places, which queues nothing: reading never marks an object moved.
     for (MoveTracker* t : moved_) {
         t->queued_ = false;

@@ -38,6 +38,7 @@ void SceneObject::setParent(SceneObject* parent, bool keepWorld) {
 void SceneObject::trackMoves(MoveTracker& tracker) {
     tracker.nextOnObject_ = trackers_;
     trackers_ = &tracker;
+    assert(ownTrackers_ < INT16_MAX && "too many trackers on one object");
     ++ownTrackers_;
     countTrackersInAncestors(trackersInSubtree() - 1, trackersInSubtree());
 }
@@ -56,11 +57,26 @@ void SceneObject::untrackMoves(MoveTracker& tracker) {
 }
 
 void SceneObject::noteMoved() {
-    queueOwnTrackers();
-    // Only the children with trackers below are visited: a car's detection volume is queued
+    runtime_->countMove();
+    // What hangs below is looked at once, when the queue is drained: a car that moves in every
+    // step costs a flag here.
+    if (!moveQueued_ && trackersInSubtree() > 0) {
+        moveQueued_ = true;
+        runtime_->queueMoved(*this);
+    }
+}
+
+void SceneObject::collectTrackers(std::vector<MoveTracker*>& out) {
+    for (MoveTracker* t = trackers_; t != nullptr; t = t->nextOnObject_) {
+        if (!t->queued_) {
+            t->queued_ = true;
+            out.push_back(t);
+        }
+    }
+    // Only the children with trackers below are visited: a car's detection volume is found
     // without a look at each of its wheels.
     for (SceneObject* child : trackedChildren_) {
-        child->noteMoved();
+        child->collectTrackers(out);
     }
 }
 

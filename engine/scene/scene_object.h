@@ -2,6 +2,7 @@
 // A scene object: name, tag, layer, active flag, transform, components and children. Objects are
 // made, parented, activated and destroyed through their runtime; everything else holds handles.
 
+#include "engine/core/prefetch.h"
 #include "engine/scene/handle.h"
 #include "engine/scene/transform.h"
 
@@ -54,6 +55,8 @@ public:
     // Runs creation and enabling (or disabling) of the components concerned at once.
     void setActive(bool active);
 
+    // Starts loading the whole object, for a loop over objects that lie apart in memory.
+    void prefetch() const { prefetchLines(this, sizeof(SceneObject)); }
     Transform& transform() { return transform_; }
     const Transform& transform() const { return transform_; }
     SceneObject* parent() const { return parent_; }
@@ -67,7 +70,8 @@ public:
     // Models that cache world places (the physics world) ask to hear of moves.
     void trackMoves(MoveTracker& tracker);
     void untrackMoves(MoveTracker& tracker);
-    // The place of this object changed: queues its trackers and those of everything below it.
+    // The place of this object changed: queues it, once until the queue is drained, when it has
+    // trackers at or below it; the drain reports them all.
     void noteMoved();
 
     // "Root/Child/Leaf", for messages.
@@ -94,6 +98,9 @@ private:
     SceneObject(Runtime& runtime, HandleTable* table, std::string name);
     Component& attach(std::unique_ptr<Component> component, uint32_t callbacks);
     void queueOwnTrackers();
+    // Adds the trackers at and below this object to `out`, each once a drain, in the order of
+    // the hierarchy.
+    void collectTrackers(std::vector<MoveTracker*>& out);
     int trackersInSubtree() const { return ownTrackers_ + trackersBelow_; }
     // Tells every ancestor that the trackers in this object's subtree, as it sees them, went from
     // `before` to `after`, as trackers come and go or this object changes parent.
@@ -105,7 +112,9 @@ private:
     // the move trackers and the transform's local values (see Transform).
     Runtime* runtime_;
     MoveTracker* trackers_ = nullptr;
-    int ownTrackers_ = 0;
+    int16_t ownTrackers_ = 0;
+    // In the runtime's queue of moved objects.
+    bool moveQueued_ = false;
     // Trackers on the objects below, so a move looks only where there are some.
     int trackersBelow_ = 0;
     Transform transform_;

@@ -97,17 +97,21 @@ void Transform::localChanged() {
 }
 
 void Transform::validateWorld() const {
+    // Nothing has moved anywhere since the last check: the place holds, parents and all. Reads
+    // between moves (a physics step's refresh, the gunner's look at every target) then walk up
+    // a shared parent once.
+    const uint64_t moves = owner_->runtime().movesSoFar();
+    if (checkedAtMove_ == moves) {
+        return;
+    }
     const Transform* p = parent();
     if (p != nullptr) {
         p->validateWorld();
-        if (p->worldVersion_ != parentVersionSeen_) {
-            updateWorld(p);
-            return;
-        }
     }
-    if (localDirty_) {
+    if (localDirty_ || (p != nullptr && p->worldVersion_ != parentVersionSeen_)) {
         updateWorld(p);
     }
+    checkedAtMove_ = moves;
 }
 
 void Transform::updateWorld(const Transform* p) const {
@@ -177,8 +181,9 @@ const glm::quat& Transform::validRotation() const {
 }
 
 bool Transform::atWorldOrigin() const {
-    return localToWorld() == glm::mat4(1.0f) &&
-           validRotation() == glm::quat(1.0f, 0.0f, 0.0f, 0.0f);
+    const glm::mat4& world = localToWorld();
+    return worldIsIdentity_ ||
+           (world == glm::mat4(1.0f) && validRotation() == glm::quat(1.0f, 0.0f, 0.0f, 0.0f));
 }
 
 // Under a parent at the world's origin (a level's root) the world values are the local ones:

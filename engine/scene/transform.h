@@ -123,6 +123,8 @@ private:
     // world is still the one it was worked out from: each working out gives a new version.
     mutable uint64_t worldVersion_ = 0;
     mutable uint64_t parentVersionSeen_ = 0;
+    // The runtime's count of moves when the world place was last found valid; none at first.
+    mutable uint64_t checkedAtMove_ = UINT64_MAX;
 };
 
 // The point `local` placed by an affine matrix (a world matrix): glm's matrix-vector product's sums
