@@ -1,5 +1,7 @@
 // Move tracking: what keeps a copy of a world place hears of every change to it, once a drain.
 
+#include "engine/physics/box_collider.h"
+#include "engine/physics/physics_world.h"
 #include "tests/support/runtime_fixture.h"
 
 #include <gtest/gtest.h>
@@ -88,6 +90,31 @@ TEST_F(MoveTracking, ReparentingAndUntrackingChangeWhoHearsOfAMove) {
     EXPECT_EQ(drained(), Names{"volume"});
     other.transform().setLocalPosition({3, 0, 0});
     EXPECT_EQ(drained(), Names{});
+}
+
+// Moves and goes in the same frame, after the physics step has drained the queue.
+struct MovesThenGoes : Component {
+    void onUpdate() override {
+        transform().setLocalPosition(transform().localPosition() + glm::vec3(1, 0, 0));
+        runtime().destroy(object());
+    }
+};
+
+TEST(MovedObjects, AnObjectThatGoesWhileQueuedLeavesTheQueue) {
+    RuntimeFixture f;
+    SceneObject& car = f.rt().createObject("car");
+    car.add<BoxCollider>();
+    car.add<MovesThenGoes>();
+    SceneObject& stays = f.rt().createObject("stays");
+    stays.add<BoxCollider>();
+    stays.transform().setLocalPosition({0, 0, 10});
+    // The next steps drain the queue the car was left in; a stale entry would be read there.
+    f.frames(10);
+    PhysicsWorld& world = f.rt().model<PhysicsWorld>();
+    const auto hit = world.raycast({0, 0, 0}, {0, 0, 1});
+    ASSERT_TRUE(hit.has_value());
+    EXPECT_EQ(&hit->collider->object(), &stays);
+    EXPECT_FALSE(world.raycast({1, 0, -5}, {0, 0, 1}, 9.0f).has_value());
 }
 
 } // namespace
