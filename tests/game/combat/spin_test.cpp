@@ -30,4 +30,20 @@ TEST(Spin, ManyTurnsKeepTheRotationOfUnitLengthAndOnCount) {
     EXPECT_GT(std::abs(glm::dot(end, start)), 0.9999f);
 }
 
+TEST(Spin, ATurnIsTheTurnAboutTheObjectsOwnAxis) {
+    RuntimeFixture f;
+    Transform& spun = f.rt().createObject("spun").transform();
+    Transform& rotated = f.rt().createObject("rotated").transform();
+    for (const glm::vec3 axis :
+         {glm::vec3(-1, 0, 0), glm::vec3(0, 1, 0), glm::vec3(0, 0, 2), glm::vec3(1, 1, 0)}) {
+        SCOPED_TRACE(testing::Message() << axis.x << "," << axis.y << "," << axis.z);
+        for (Transform* t : {&spun, &rotated}) {
+            t->setLocalEulerAngles({20.0f, -35.0f, 70.0f});
+        }
+        game::Spin(axis, 50.0f).apply(spun);
+        rotated.rotate(axis, 50.0f, Space::Self);
+        EXPECT_GT(std::abs(glm::dot(spun.localRotation(), rotated.localRotation())), 1.0f - 1e-6f);
+    }
+}
+
 } // namespace
