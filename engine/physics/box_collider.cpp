@@ -1,5 +1,6 @@
 #include "engine/physics/box_collider.h"
 
+#include "engine/core/vector_maths.h"
 #include "engine/scene/scene_object.h"
 
 namespace engine {
@@ -16,9 +17,10 @@ Shape BoxCollider::worldShape() const {
 Aabb BoxCollider::worldBounds() const {
     const glm::mat4& m = transform().localToWorld();
     const glm::vec3 centre = transformAffine(m, center);
-    const glm::vec3 half = glm::abs(size) * 0.5f;
-    const glm::vec3 reach = glm::abs(glm::vec3(m[0])) * half.x +
-                            glm::abs(glm::vec3(m[1])) * half.y + glm::abs(glm::vec3(m[2])) * half.z;
+    const glm::vec3 half = absComponents(size) * 0.5f;
+    const glm::vec3 reach = absComponents(glm::vec3(m[0])) * half.x +
+                            absComponents(glm::vec3(m[1])) * half.y +
+                            absComponents(glm::vec3(m[2])) * half.z;
     return {centre - reach, centre + reach};
 }
 
@@ -36,7 +38,7 @@ void BoxCollider::place(Box& box) const {
     const glm::vec3 scale{glm::length(glm::vec3(m[0])), glm::length(glm::vec3(m[1])),
                           glm::length(glm::vec3(m[2]))};
     box.centre = transformAffine(m, center);
-    box.halfExtents = glm::abs(size * scale) * 0.5f;
+    box.halfExtents = absComponents(size * scale) * 0.5f;
     box.rotation = t.rotation();
 }
 

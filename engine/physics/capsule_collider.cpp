@@ -1,5 +1,6 @@
 #include "engine/physics/capsule_collider.h"
 
+#include "engine/core/vector_maths.h"
 #include "engine/scene/scene_object.h"
 
 #include <algorithm>
@@ -8,7 +9,7 @@ namespace engine {
 
 Shape CapsuleCollider::worldShape() const {
     const Transform& t = transform();
-    const glm::vec3 s = glm::abs(t.lossyScale());
+    const glm::vec3 s = absComponents(t.lossyScale());
     const int axis = std::clamp(direction, 0, 2);
     const int across1 = (axis + 1) % 3;
     const int across2 = (axis + 2) % 3;

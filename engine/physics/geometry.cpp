@@ -1,5 +1,7 @@
 #include "engine/physics/geometry.h"
 
+#include "engine/core/vector_maths.h"
+
 #include <algorithm>
 #include <array>
 #include <cassert>
@@ -224,9 +226,9 @@ Capsule capsuleAlong(glm::vec3 centre, glm::quat rotation, Axis axis, float heig
 
 Aabb bounds(const Box& box) {
     const glm::mat3 axes = glm::mat3_cast(box.rotation);
-    const glm::vec3 reach = glm::abs(axes[0]) * box.halfExtents.x +
-                            glm::abs(axes[1]) * box.halfExtents.y +
-                            glm::abs(axes[2]) * box.halfExtents.z;
+    const glm::vec3 reach = absComponents(axes[0]) * box.halfExtents.x +
+                            absComponents(axes[1]) * box.halfExtents.y +
+                            absComponents(axes[2]) * box.halfExtents.z;
     return {box.centre - reach, box.centre + reach};
 }
 
@@ -262,7 +264,7 @@ std::optional<RayHit> raycast(const Ray& ray, const Box& box, float maxDistance)
     const glm::vec3 origin = toLocal(box, ray.origin);
     const glm::vec3 direction = glm::conjugate(box.rotation) * ray.direction;
     const glm::vec3& h = box.halfExtents;
-    if (maxComponent(glm::abs(origin) - h) <= surfaceTolerance(ray.origin)) {
+    if (maxComponent(absComponents(origin) - h) <= surfaceTolerance(ray.origin)) {
         return std::nullopt;
     }
     float entry = 0.0f;

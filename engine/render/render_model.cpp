@@ -1,5 +1,6 @@
 #include "engine/render/render_model.h"
 
+#include "engine/core/vector_maths.h"
 #include "engine/render/camera.h"
 #include "engine/render/image_pass.h"
 #include "engine/render/mesh.h"
@@ -68,7 +69,7 @@ public:
     bool intersects(glm::vec3 centre, glm::vec3 extents) const {
         for (const glm::vec4& p : planes_) {
             const glm::vec3 n(p);
-            if (glm::dot(n, centre) + p.w + glm::dot(glm::abs(n), extents) < 0.0f) {
+            if (glm::dot(n, centre) + p.w + glm::dot(absComponents(n), extents) < 0.0f) {
                 return false;
             }
         }
@@ -83,9 +84,9 @@ bool inView(const Frustum& frustum, const Bounds& local, const glm::mat4& toWorl
     const glm::vec3 centre = (local.min + local.max) * 0.5f;
     const glm::vec3 extents = (local.max - local.min) * 0.5f;
     const glm::vec3 worldCentre(toWorld * glm::vec4(centre, 1.0f));
-    const glm::vec3 worldExtents = glm::abs(glm::vec3(toWorld[0])) * extents.x +
-                                   glm::abs(glm::vec3(toWorld[1])) * extents.y +
-                                   glm::abs(glm::vec3(toWorld[2])) * extents.z;
+    const glm::vec3 worldExtents = absComponents(glm::vec3(toWorld[0])) * extents.x +
+                                   absComponents(glm::vec3(toWorld[1])) * extents.y +
+                                   absComponents(glm::vec3(toWorld[2])) * extents.z;
     return frustum.intersects(worldCentre, worldExtents);
 }
 
