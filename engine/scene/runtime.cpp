@@ -461,27 +461,29 @@ void Runtime::setParent(SceneObject& object, SceneObject* parent, bool keepWorld
 
 void Runtime::collectMoved() {
     // The moved objects lie apart in memory, and what hangs off each more so: each object's
-    // trackers and tracked children are asked for a few objects ahead.
-    constexpr size_t kAhead = 4;
+    // tracked children are asked for a few objects ahead, then the children themselves.
+    constexpr size_t kListsAhead = 4;
+    constexpr size_t kChildrenAhead = 2;
     const size_t count = movedObjects_.size();
     for (size_t i = 0; i < count; ++i) {
-        if (i + kAhead < count) {
-            const SceneObject& ahead = *movedObjects_[i + kAhead];
-            __builtin_prefetch(ahead.trackers_);
-            __builtin_prefetch(ahead.trackedChildren_.data());
+        if (i + kListsAhead < count) {
+            __builtin_prefetch(movedObjects_[i + kListsAhead]->trackedChildren_.data());
+        }
+        if (i + kChildrenAhead < count) {
+            for (const SceneObject* child : movedObjects_[i + kChildrenAhead]->trackedChildren_) {
+                __builtin_prefetch(child);
+            }
         }
         SceneObject& o = *movedObjects_[i];
-        o.moveQueued_ = false;
-        o.collectTrackers(moved_);
+        if (o.moveQueue_ == SceneObject::MoveQueue::Queued) {
+            o.moveQueue_ = SceneObject::MoveQueue::Reported;
+            o.collectTrackers(moved_);
+        }
+    }
+    for (SceneObject* o : movedObjects_) {
+        o->moveQueue_ = SceneObject::MoveQueue::Out;
     }
     movedObjects_.clear();
-}
-
-void Runtime::unqueueMoved(MoveTracker& tracker) {
-    if (tracker.queued_) {
-        tracker.queued_ = false;
-        std::erase(moved_, &tracker);
-    }
 }
 
 void Runtime::removeFromParentOrRoots(SceneObject& object) {
@@ -583,7 +585,7 @@ void Runtime::destroyNow(SceneObject& object) {
 void Runtime::releaseObject(SceneObject& o) {
     // Its trackers, colliders, left the move queue as they were disabled.
     assert(o.ownTrackers_ == 0 && "a tracker outlived its object");
-    if (o.moveQueued_) {
+    if (o.moveQueue_ != SceneObject::MoveQueue::Out) {
         std::erase(movedObjects_, &o);
     }
     for (auto& c : o.components_) {

@@ -165,15 +165,13 @@ public:
     std::string describe(const Component& c) const;
     void invoke(Component& c, const OperationDesc& op, std::span<const Value> args);
 
-    // Trackers whose object's place changed (see SceneObject::trackMoves), each once: queued
-    // themselves (a layer change), or found below a queued object when the queue is drained.
-    void queueMoved(MoveTracker& tracker) { moved_.push_back(&tracker); }
+    // Objects whose place or layer changed with trackers at or below them (see
+    // SceneObject::trackMoves); a drain reports each of those trackers once.
     void queueMoved(SceneObject& object) { movedObjects_.push_back(&object); }
     // Changes to any object's place so far: a world place checked since the last one is still
     // valid, without a walk up its parents.
     uint64_t movesSoFar() const { return moves_; }
     void countMove() { ++moves_; }
-    void unqueueMoved(MoveTracker& tracker);
     template <class F> void drainMoved(F&& fn);
 
     // Scheduled calls.
@@ -301,7 +299,6 @@ template <class F> void Runtime::drainMoved(F&& fn) {
     collectMoved();
     // `fn` may read places, which queues nothing: reading never marks an object moved.
     for (MoveTracker* t : moved_) {
-        t->queued_ = false;
         fn(*t);
     }
     moved_.clear();

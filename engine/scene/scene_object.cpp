@@ -16,7 +16,7 @@ void SceneObject::setLayer(int layer) {
     assert(layer >= 0 && layer < 32 && "layers are 0..31");
     layer_ = layer;
     // The physics world files colliders by layer; a change counts like a move of this object.
-    queueOwnTrackers();
+    queueMove();
 }
 
 void SceneObject::setActive(bool active) {
@@ -50,7 +50,6 @@ void SceneObject::untrackMoves(MoveTracker& tracker) {
             tracker.nextOnObject_ = nullptr;
             --ownTrackers_;
             countTrackersInAncestors(trackersInSubtree() + 1, trackersInSubtree());
-            runtime_->unqueueMoved(tracker);
             return;
         }
     }
@@ -58,34 +57,37 @@ void SceneObject::untrackMoves(MoveTracker& tracker) {
 
 void SceneObject::noteMoved() {
     runtime_->countMove();
+    queueMove();
+}
+
+void SceneObject::queueMove() {
     // What hangs below is looked at once, when the queue is drained: a car that moves in every
     // step costs a flag here.
-    if (!moveQueued_ && trackersInSubtree() > 0) {
-        moveQueued_ = true;
+    if (moveQueue_ == MoveQueue::Out && trackersInSubtree() > 0) {
+        moveQueue_ = MoveQueue::Queued;
         runtime_->queueMoved(*this);
     }
 }
 
 void SceneObject::collectTrackers(std::vector<MoveTracker*>& out) {
-    for (MoveTracker* t = trackers_; t != nullptr; t = t->nextOnObject_) {
-        if (!t->queued_) {
-            t->queued_ = true;
+    // One tracker, the usual case, is taken without a look at it: it lies apart from its object.
+    if (ownTrackers_ == 1) {
+        out.push_back(trackers_);
+    } else {
+        for (MoveTracker* t = trackers_; t != nullptr; t = t->nextOnObject_) {
             out.push_back(t);
         }
     }
     // Only the children with trackers below are visited: a car's detection volume is found
     // without a look at each of its wheels.
     for (SceneObject* child : trackedChildren_) {
-        child->collectTrackers(out);
-    }
-}
-
-void SceneObject::queueOwnTrackers() {
-    for (MoveTracker* t = trackers_; t != nullptr; t = t->nextOnObject_) {
-        if (!t->queued_) {
-            t->queued_ = true;
-            runtime_->queueMoved(*t);
+        if (child->moveQueue_ == MoveQueue::Reported) {
+            continue;
         }
+        if (child->moveQueue_ == MoveQueue::Queued) {
+            child->moveQueue_ = MoveQueue::Reported;
+        }
+        child->collectTrackers(out);
     }
 }
 

@@ -20,15 +20,13 @@ class Runtime;
 class Scene;
 
 // Part of something that keeps a copy of an object's world place (a collider's world shape).
-// While it tracks an object, every change to the place of that object or of an ancestor queues
-// it in the runtime, once until the queue is drained. The physics world drains the queue, so its
-// colliders are the only trackers.
+// While it tracks an object, every change to the place or layer of that object or of an ancestor
+// has it reported once when the runtime's queue of moves is next drained. The physics world
+// drains the queue, so its colliders are the only trackers.
 class MoveTracker {
 private:
     friend class SceneObject;
-    friend class Runtime;
     MoveTracker* nextOnObject_ = nullptr;
-    bool queued_ = false;
 };
 
 class alignas(64) SceneObject {
@@ -74,6 +72,9 @@ public:
     // trackers at or below it; the drain reports them all.
     void noteMoved();
 
+    // Where the object stands in the runtime's queue of moves while it is drained.
+    enum class MoveQueue : uint8_t { Out, Queued, Reported };
+
     // "Root/Child/Leaf", for messages.
     std::string path() const;
 
@@ -97,9 +98,9 @@ private:
     friend class Runtime;
     SceneObject(Runtime& runtime, HandleTable* table, std::string name);
     Component& attach(std::unique_ptr<Component> component, uint32_t callbacks);
-    void queueOwnTrackers();
-    // Adds the trackers at and below this object to `out`, each once a drain, in the order of
-    // the hierarchy.
+    void queueMove();
+    // Adds the trackers at and below this object to `out` in the order of the hierarchy, passing
+    // over the queued objects below that were reported already.
     void collectTrackers(std::vector<MoveTracker*>& out);
     int trackersInSubtree() const { return ownTrackers_ + trackersBelow_; }
     // Tells every ancestor that the trackers in this object's subtree, as it sees them, went from
@@ -113,8 +114,7 @@ private:
     Runtime* runtime_;
     MoveTracker* trackers_ = nullptr;
     int16_t ownTrackers_ = 0;
-    // In the runtime's queue of moved objects.
-    bool moveQueued_ = false;
+    MoveQueue moveQueue_ = MoveQueue::Out;
     // Trackers on the objects below, so a move looks only where there are some.
     int trackersBelow_ = 0;
     Transform transform_;

@@ -69,9 +69,14 @@ TEST_F(MoveTracking, AMoveReportsEveryTrackerAtOrBelowTheMovedObjectOnceADrain) 
     // Reading places queues nothing.
     (void)rim.transform().position();
     EXPECT_EQ(drained(), Names{});
-    // A layer change counts for the object's own trackers.
+    // A layer change counts as a move of the object.
     car.setLayer(3);
-    EXPECT_EQ(drained(), Names{"car"});
+    EXPECT_EQ(drained(), (Names{"car", "volume", "rim"}));
+    // Moves of an object and of one below it, in either order, report each tracker once.
+    volume.transform().setLocalPosition({0, 0, 2});
+    car.transform().setLocalPosition({3, 0, 0});
+    wheel.transform().rotate({-1, 0, 0}, 50.0f);
+    EXPECT_EQ(drained(), (Names{"car", "volume", "rim"}));
 }
 
 TEST_F(MoveTracking, ReparentingAndUntrackingChangeWhoHearsOfAMove) {
