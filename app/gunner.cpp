@@ -156,10 +156,7 @@ void Gunner::findFireButton(engine::Runtime& runtime) {
 const Gunner::Target* Gunner::nearestTarget(glm::vec3 from, float range) const {
     const Target* best = nullptr;
     float bestDistance = range * range;
-    const size_t count = targets_.size();
-    for (size_t i = 0; i < count; ++i) {
-        prefetchAhead(i);
-        const Target& t = targets_[i];
+    for (const Target& t : targets_) {
         if (!t.object->activeInHierarchy() || !t.component->targetAlive()) {
             continue;
         }
@@ -170,24 +167,6 @@ const Gunner::Target* Gunner::nearestTarget(glm::vec3 from, float range) const {
         }
     }
     return best;
-}
-
-// The targets lie apart in memory: each is asked for a few ahead, its object and component first,
-// then its body once the body's handle is at hand.
-void Gunner::prefetchAhead(size_t i) const {
-    constexpr size_t kObjectsAhead = 8;
-    constexpr size_t kBodiesAhead = 4;
-    if (i + kObjectsAhead < targets_.size()) {
-        const Target& t = targets_[i + kObjectsAhead];
-        t.object->prefetch();
-        engine::prefetchLines(t.component, 2 * engine::kCacheLine);
-        __builtin_prefetch(t.body.slotAddress());
-    }
-    if (i + kBodiesAhead < targets_.size()) {
-        if (const engine::Collider* body = targets_[i + kBodiesAhead].body.get()) {
-            engine::prefetchLines(body, 2 * engine::kCacheLine);
-        }
-    }
 }
 
 void Gunner::aimAt(const game::Player& gun, glm::vec3 point) {

@@ -44,7 +44,6 @@ private:
     void listTargets(engine::Runtime& runtime);
     void findFireButton(engine::Runtime& runtime);
     const Target* nearestTarget(glm::vec3 from, float range) const;
-    void prefetchAhead(size_t i) const;
     void aimAt(const game::Player& gun, glm::vec3 point);
     bool inView(engine::Runtime& runtime, const game::Player& gun, const Target& target);
     void holdFire(engine::Runtime& runtime, bool hold);
