@@ -47,8 +47,6 @@ public:
         return slot.generation == generation ? slot.target : nullptr;
     }
     uint32_t generation(uint32_t index) const { return slots_[index].generation; }
-    // Where a slot lies, for a caller that loads it ahead of resolving it.
-    const void* slotAddress(uint32_t index) const { return &slots_[index]; }
 
     void retain() { ++refs_; }
     void releaseRef() {
@@ -106,11 +104,6 @@ public:
 
     void* target() const {
         return table_ != nullptr ? table_->resolve(index_, generation_) : nullptr;
-    }
-    // Where the slot this handle resolves through lies, for a caller that loads it ahead; nullptr
-    // for an unset handle.
-    const void* slotAddress() const {
-        return table_ != nullptr ? table_->slotAddress(index_) : nullptr;
     }
     bool sameSlot(const HandleBase& other) const {
         return table_ == other.table_ && index_ == other.index_ && generation_ == other.generation_;

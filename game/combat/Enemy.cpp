@@ -91,24 +91,13 @@ void Enemy::aimAtTarget() {
 }
 
 void Enemy::Rotate_Tyres() {
-    for (size_t i = 0; i < Tyres.size(); ++i) {
-        engine::Transform& wheel = Tyres[i]->transform();
-        kTyreTurn.apply(wheel);
-        if (i < kTyresPrefetched) {
-            tyresSeen_[i] = &wheel;
-            tyreSlotsSeen_[i] = Tyres[i].slotAddress();
+    for (const auto& tyre : Tyres) {
+        if (const engine::SceneObject* wheel = tyre.get()) {
+            wheel->transform().prefetchLocal();
         }
     }
-}
-
-void Enemy::prefetchHooks() const {
-    if (!isAlive || !canMove) {
-        return;
-    }
-    // A transform's local values lie in its first cache line.
-    for (size_t i = 0; i < kTyresPrefetched; ++i) {
-        __builtin_prefetch(tyreSlotsSeen_[i]);
-        __builtin_prefetch(tyresSeen_[i]);
+    for (const auto& tyre : Tyres) {
+        kTyreTurn.apply(tyre->transform());
     }
 }
 

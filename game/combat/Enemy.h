@@ -30,7 +30,6 @@
 #include "engine/time/routine.h"
 #include "game/combat/Shootable.h"
 
-#include <array>
 #include <glm/glm.hpp>
 #include <vector>
 
@@ -111,7 +110,6 @@ public:
 
     void onStart() override;
     void onUpdate() override;
-    void prefetchHooks() const override;
     void onTriggerEnter(engine::Collider& other) override;
 
 private:
@@ -122,11 +120,6 @@ private:
 
     // Set at start: every reference the car uses is there.
     bool ready_ = false;
-    // Where the wheels turned last frame lay, loaded ahead of the next turn: four wheels lie
-    // apart in memory. Only ever prefetched, so a wheel gone since does no harm.
-    static constexpr size_t kTyresPrefetched = 4;
-    std::array<const void*, kTyresPrefetched> tyresSeen_{};
-    std::array<const void*, kTyresPrefetched> tyreSlotsSeen_{};
 };
 
 } // namespace game
