@@ -1,5 +1,6 @@
 #include "engine/path/path_mover.h"
 
+#include "engine/core/prefetch.h"
 #include "engine/physics/rigid_body.h"
 #include "engine/scene/runtime.h"
 
@@ -65,7 +66,7 @@ void PathMover::prefetchHooks() const {
     if (const auto* samples = static_cast<const char*>(samplesSeen_)) {
         __builtin_prefetch(samples);
         // A step passes a sample or two, and two samples share a cache line.
-        __builtin_prefetch(samples + 64);
+        __builtin_prefetch(samples + kCacheLine);
     }
 }
 

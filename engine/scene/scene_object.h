@@ -72,9 +72,6 @@ public:
     // trackers at or below it; the drain reports them all.
     void noteMoved();
 
-    // Where the object stands in the runtime's queue of moves while it is drained.
-    enum class MoveQueue : uint8_t { Out, Queued, Reported };
-
     // "Root/Child/Leaf", for messages.
     std::string path() const;
 
@@ -96,6 +93,9 @@ public:
 
 private:
     friend class Runtime;
+    // Where the object stands in the runtime's queue of moves while it is drained.
+    enum class MoveQueue : uint8_t { Out, Queued, Reported };
+
     SceneObject(Runtime& runtime, HandleTable* table, std::string name);
     Component& attach(std::unique_ptr<Component> component, uint32_t callbacks);
     void queueMove();
