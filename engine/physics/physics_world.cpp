@@ -123,25 +123,25 @@ void PhysicsWorld::refresh(Collider& c) {
 
 void PhysicsWorld::refreshMoved() {
     // Only colliders track moves, and only while they are in the world.
-    runtime_.drainMoved(
-        [this](MoveTracker& tracker) { moved_.push_back(&static_cast<Collider&>(tracker)); });
-    // What a refresh reads of a collider and of its object's place was written when the object
-    // moved and has mostly left the nearer caches since: it is fetched a few colliders ahead,
-    // the collider first, then its object's place once the collider's link to it is at hand.
-    constexpr size_t kObjectAhead = 2;
-    constexpr size_t kColliderAhead = 4;
-    const size_t count = moved_.size();
-    for (size_t i = 0; i < count; ++i) {
-        if (i + kColliderAhead < count) {
-            // A box is the largest kind, and fetching past a smaller one does no harm.
-            prefetchLines(moved_[i + kColliderAhead], sizeof(BoxCollider));
+    runtime_.drainMoved([this](std::span<MoveTracker* const> moved) {
+        // What a refresh reads of a collider and of its object's place was written when the
+        // object moved and has mostly left the nearer caches since: it is fetched a few
+        // colliders ahead, the collider first, then its object's place once the collider's link
+        // to it is at hand.
+        constexpr size_t kObjectAhead = 2;
+        constexpr size_t kColliderAhead = 4;
+        const auto collider = [moved](size_t i) { return static_cast<Collider*>(moved[i]); };
+        for (size_t i = 0; i < moved.size(); ++i) {
+            if (i + kColliderAhead < moved.size()) {
+                // A box is the largest kind, and fetching past a smaller one does no harm.
+                prefetchLines(collider(i + kColliderAhead), sizeof(BoxCollider));
+            }
+            if (i + kObjectAhead < moved.size()) {
+                collider(i + kObjectAhead)->object().prefetch();
+            }
+            refresh(*collider(i));
         }
-        if (i + kObjectAhead < count) {
-            moved_[i + kObjectAhead]->object().prefetch();
-        }
-        refresh(*moved_[i]);
-    }
-    moved_.clear();
+    });
 }
 
 // [SECTION] Trigger volumes

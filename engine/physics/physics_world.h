@@ -92,8 +92,6 @@ private:
     std::vector<Collider*> byProxy_;
     // The colliders' world shapes, by proxy: kept together for the pair tests and rays.
     std::vector<Shape> shapes_;
-    // The colliders drained from the runtime's moves, refreshed in one pass.
-    std::vector<Collider*> moved_;
     size_t colliderCount_ = 0;
     uint64_t raysCast_ = 0;
     // How many times each layer pair is ignored, by the lower layer then the higher.

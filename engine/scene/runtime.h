@@ -31,6 +31,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <typeindex>
 #include <vector>
@@ -166,7 +167,7 @@ public:
     void invoke(Component& c, const OperationDesc& op, std::span<const Value> args);
 
     // Objects whose place or layer changed with trackers at or below them (see
-    // SceneObject::trackMoves); a drain reports each of those trackers once.
+    // SceneObject::trackMoves); a drain hands `fn` each of those trackers once, in one list.
     void queueMoved(SceneObject& object) { movedObjects_.push_back(&object); }
     // Changes to any object's place so far: a world place checked since the last one is still
     // valid, without a walk up its parents.
@@ -298,9 +299,7 @@ template <class F> void Runtime::guarded(Component& c, const char* hook, F&& fn)
 template <class F> void Runtime::drainMoved(F&& fn) {
     collectMoved();
     // `fn` may read places, which queues nothing: reading never marks an object moved.
-    for (MoveTracker* t : moved_) {
-        fn(*t);
-    }
+    fn(std::span<MoveTracker* const>(moved_));
     moved_.clear();
 }
 

@@ -188,28 +188,28 @@ bool Transform::atWorldOrigin() const {
 
 // Under a parent at the world's origin (a level's root) the world values are the local ones:
 // the parent's inverses would only multiply by one.
-void Transform::setPosition(const glm::vec3& world) {
+const Transform* Transform::placingParent() const {
     const Transform* p = parent();
-    localPosition_ = p == nullptr || p->atWorldOrigin() ? world : p->inverseTransformPoint(world);
+    return p == nullptr || p->atWorldOrigin() ? nullptr : p;
+}
+
+void Transform::setPosition(const glm::vec3& world) {
+    const Transform* p = placingParent();
+    localPosition_ = p == nullptr ? world : p->inverseTransformPoint(world);
     localChanged();
 }
 
 void Transform::setRotation(const glm::quat& world) {
-    const Transform* p = parent();
-    localRotation_ = glm::normalize(
-        p == nullptr || p->atWorldOrigin() ? world : glm::inverse(p->rotation()) * world);
+    const Transform* p = placingParent();
+    localRotation_ = glm::normalize(p == nullptr ? world : glm::inverse(p->rotation()) * world);
     localChanged();
 }
 
 void Transform::setPositionAndRotation(const glm::vec3& world, const glm::quat& worldRotation) {
-    const Transform* p = parent();
-    if (p == nullptr || p->atWorldOrigin()) {
-        localPosition_ = world;
-        localRotation_ = glm::normalize(worldRotation);
-    } else {
-        localPosition_ = p->inverseTransformPoint(world);
-        localRotation_ = glm::normalize(glm::inverse(p->rotation()) * worldRotation);
-    }
+    const Transform* p = placingParent();
+    localPosition_ = p == nullptr ? world : p->inverseTransformPoint(world);
+    localRotation_ =
+        glm::normalize(p == nullptr ? worldRotation : glm::inverse(p->rotation()) * worldRotation);
     localChanged();
 }
 

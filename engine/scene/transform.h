@@ -103,6 +103,9 @@ private:
     void localChanged();
     // Whether the world place is exactly the identity, so that world values are local ones.
     bool atWorldOrigin() const;
+    // The parent that world values set here are taken into, or nullptr when they are the local
+    // ones (no parent, or one at the world's origin).
+    const Transform* placingParent() const;
 
     // A move writes the local position and rotation and the flags: they lie together, and at the
     // start of the object, so that a move touches one cache line.

@@ -39,7 +39,11 @@ protected:
 
     std::multiset<std::string> drained() {
         std::multiset<std::string> names;
-        f.rt().drainMoved([&](MoveTracker& t) { names.insert(static_cast<Probe&>(t).name); });
+        f.rt().drainMoved([&](std::span<MoveTracker* const> moved) {
+            for (MoveTracker* t : moved) {
+                names.insert(static_cast<Probe*>(t)->name);
+            }
+        });
         return names;
     }
 
