@@ -115,13 +115,32 @@ void Transform::validateWorld() const {
 }
 
 void Transform::updateWorld(const Transform* p) const {
+    const bool parentAtOrigin = p == nullptr || p->worldIsIdentity_;
+    if (localIsIdentity()) {
+        // A volume or an attachment point that sits where its parent is: the parent's place.
+        world_ = parentAtOrigin ? glm::mat4(1.0f) : p->world_;
+        worldIsIdentity_ = parentAtOrigin;
+    } else {
+        composeWorld(parentAtOrigin ? nullptr : p);
+        worldIsIdentity_ = false;
+    }
+    if (p != nullptr) {
+        parentVersionSeen_ = p->worldVersion_;
+    }
+    ++worldVersion_;
+    localDirty_ = false;
+    // Most objects are only drawn and never asked for their world rotation: it waits for that.
+    rotationDirty_ = true;
+}
+
+void Transform::composeWorld(const Transform* p) const {
     // Translation * rotation * scale, written out: it is on every moving object's path. Both
     // matrices are affine, so the product needs only their upper 3 x 4 parts, and none at all
     // under a parent whose world place is the identity (a level's root).
     const glm::mat3 turn = glm::mat3_cast(localRotation_);
     const glm::vec3 axes[3] = {turn[0] * localScale_.x, turn[1] * localScale_.y,
                                turn[2] * localScale_.z};
-    if (p != nullptr && !p->worldIsIdentity_) {
+    if (p != nullptr) {
         const glm::mat4& outer = p->world_;
         const glm::mat3 outerTurn(outer);
         for (int i = 0; i < 3; ++i) {
@@ -134,14 +153,6 @@ void Transform::updateWorld(const Transform* p) const {
         }
         world_[3] = glm::vec4(localPosition_, 1.0f);
     }
-    if (p != nullptr) {
-        parentVersionSeen_ = p->worldVersion_;
-    }
-    worldIsIdentity_ = (p == nullptr || p->worldIsIdentity_) && localIsIdentity();
-    ++worldVersion_;
-    localDirty_ = false;
-    // Most objects are only drawn and never asked for their world rotation: it waits for that.
-    rotationDirty_ = true;
 }
 
 // Exactly, so that a world place built from it is exactly the identity too.

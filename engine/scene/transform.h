@@ -97,6 +97,8 @@ private:
     // move: a move costs the same whatever hangs below it, a read walks up the parent chain.
     void validateWorld() const;
     void updateWorld(const Transform* parent) const;
+    // The world place from the local values under `parent`, or alone when it is nullptr.
+    void composeWorld(const Transform* parent) const;
     // The world rotation of a transform whose world is valid, and so its parent's too.
     const glm::quat& validRotation() const;
     bool localIsIdentity() const;

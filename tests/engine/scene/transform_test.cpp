@@ -130,6 +130,8 @@ TEST(Transform, WorldValuesReadAfterAnyEditAgreeWithTheChainComposedAfresh) {
     SceneObject& car = rt.createObject("car", &level);
     SceneObject& body = rt.createObject("body", &car);
     SceneObject& wheel = rt.createObject("wheel", &body);
+    // Where its parent is, as a car's detection volume is.
+    SceneObject& volume = rt.createObject("volume", &car);
     SceneObject& other = rt.createObject("other");
     car.transform().setLocalPosition({5, 0, 2});
     body.transform().setLocalPosition({0, 1, 0});
@@ -156,6 +158,12 @@ TEST(Transform, WorldValuesReadAfterAnyEditAgreeWithTheChainComposedAfresh) {
              (void)body.transform().position();
              body.transform().setLocalPosition({0, 2, 0});
          }},
+        {"a child at its parent's place steps off it and back",
+         [&] {
+             volume.transform().setLocalPosition({0, 0, 1});
+             (void)volume.transform().position();
+             volume.transform().setLocalPosition({0, 0, 0});
+         }},
         {"the middle is re-parented in place", [&] { body.setParent(&other); }},
         {"the old parent moves",
          [&] {
@@ -172,7 +180,7 @@ TEST(Transform, WorldValuesReadAfterAnyEditAgreeWithTheChainComposedAfresh) {
         SCOPED_TRACE(what);
         edit();
         // Leaf first, so a read up the chain validates the ancestors on the way.
-        for (SceneObject* o : {&wheel, &body, &car, &level, &other}) {
+        for (SceneObject* o : {&wheel, &volume, &body, &car, &level, &other}) {
             const glm::mat4 expected = composedWorld(o->transform());
             for (int c = 0; c < 4; ++c) {
                 expectNear(glm::vec3(o->transform().localToWorld()[c]), glm::vec3(expected[c]));
