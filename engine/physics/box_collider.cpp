@@ -1,5 +1,6 @@
 #include "engine/physics/box_collider.h"
 
+#include "engine/core/lanes.h"
 #include "engine/core/vector_maths.h"
 #include "engine/scene/scene_object.h"
 
@@ -15,13 +16,16 @@ Shape BoxCollider::worldShape() const {
 // world axis is the sum of their components there, each times half the size along it: no
 // rotation to work out, no square root.
 Aabb BoxCollider::worldBounds() const {
+    using lanes::Lanes;
     const glm::mat4& m = transform().localToWorld();
-    const glm::vec3 centre = transformAffine(m, center);
+    const Lanes axis[3] = {lanes::load(m[0]), lanes::load(m[1]), lanes::load(m[2])};
+    // transformAffine's sums, in its order.
+    const Lanes centre =
+        (axis[0] * center.x + axis[1] * center.y) + (axis[2] * center.z + lanes::load(m[3]));
     const glm::vec3 half = absComponents(size) * 0.5f;
-    const glm::vec3 reach = absComponents(glm::vec3(m[0])) * half.x +
-                            absComponents(glm::vec3(m[1])) * half.y +
-                            absComponents(glm::vec3(m[2])) * half.z;
-    return {centre - reach, centre + reach};
+    const Lanes reach =
+        lanes::abs(axis[0]) * half.x + lanes::abs(axis[1]) * half.y + lanes::abs(axis[2]) * half.z;
+    return {lanes::toVec3(centre - reach), lanes::toVec3(centre + reach)};
 }
 
 void BoxCollider::placeShape(Shape& shape) const {

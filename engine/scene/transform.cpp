@@ -1,5 +1,6 @@
 #include "engine/scene/transform.h"
 
+#include "engine/core/lanes.h"
 #include "engine/scene/runtime.h"
 #include "engine/scene/scene_object.h"
 
@@ -137,22 +138,30 @@ void Transform::composeWorld(const Transform* p) const {
     // Translation * rotation * scale, written out: it is on every moving object's path. Both
     // matrices are affine, so the product needs only their upper 3 x 4 parts, and none at all
     // under a parent whose world place is the identity (a level's root).
+    using lanes::Lanes;
     const glm::mat3 turn = glm::mat3_cast(localRotation_);
-    const glm::vec3 axes[3] = {turn[0] * localScale_.x, turn[1] * localScale_.y,
-                               turn[2] * localScale_.z};
+    const Lanes axes[3] = {lanes::load(turn[0]) * localScale_.x,
+                           lanes::load(turn[1]) * localScale_.y,
+                           lanes::load(turn[2]) * localScale_.z};
+    Lanes position = lanes::load(localPosition_);
     if (p != nullptr) {
+        // The parent's 3 x 3 part times each column, as glm's mat3 * vec3 sums it.
         const glm::mat4& outer = p->world_;
-        const glm::mat3 outerTurn(outer);
+        const Lanes outerAxis[3] = {lanes::load(outer[0]), lanes::load(outer[1]),
+                                    lanes::load(outer[2])};
+        const auto turned = [&outerAxis](Lanes v) {
+            return outerAxis[0] * v[0] + outerAxis[1] * v[1] + outerAxis[2] * v[2];
+        };
         for (int i = 0; i < 3; ++i) {
-            world_[i] = glm::vec4(outerTurn * axes[i], 0.0f);
+            lanes::storeColumn(turned(axes[i]), 0.0f, world_[i]);
         }
-        world_[3] = glm::vec4(outerTurn * localPosition_ + glm::vec3(outer[3]), 1.0f);
+        position = turned(position) + lanes::load(outer[3]);
     } else {
         for (int i = 0; i < 3; ++i) {
-            world_[i] = glm::vec4(axes[i], 0.0f);
+            lanes::storeColumn(axes[i], 0.0f, world_[i]);
         }
-        world_[3] = glm::vec4(localPosition_, 1.0f);
     }
+    lanes::storeColumn(position, 1.0f, world_[3]);
 }
 
 // Exactly, so that a world place built from it is exactly the identity too.
