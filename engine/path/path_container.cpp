@@ -21,11 +21,9 @@ std::vector<glm::vec3> PathContainer::worldWaypoints() const {
     return out;
 }
 
-const Spline& PathContainer::spline() const {
-    if (!built_) {
-        spline_ = Spline(worldWaypoints(), closed);
-        built_ = true;
-    }
+const Spline& PathContainer::build() const {
+    spline_ = Spline(worldWaypoints(), closed);
+    built_ = true;
     return spline_;
 }
 

@@ -19,7 +19,7 @@ public:
     bool closed = false;
 
     // The spline in world space, built on first use; rebuild() after moving waypoints.
-    const Spline& spline() const;
+    const Spline& spline() const { return built_ ? spline_ : build(); }
     void rebuild() { built_ = false; }
     float length() const { return spline().length(); }
     // Starts loading what spline() reads, for a mover placed every step.
@@ -32,6 +32,7 @@ public:
     void onCreate() override { rebuild(); }
 
 private:
+    const Spline& build() const;
     mutable Spline spline_;
     mutable bool built_ = false;
 };

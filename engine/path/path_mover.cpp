@@ -49,11 +49,20 @@ void PathMover::onStart() {
 }
 
 void PathMover::onPhysicsStep() {
-    if (!moving_ || !path) {
+    if (!moving_) {
         return;
     }
-    advance(speed * static_cast<float>(Clock::kPhysicsStep));
-    place();
+    const PathContainer* container = path.get();
+    if (container == nullptr) {
+        return;
+    }
+    const Spline& spline = container->spline();
+    if (advance(spline.length(), speed * static_cast<float>(Clock::kPhysicsStep))) {
+        // Whoever heard of the end may have given the mover another path.
+        place(path->spline());
+        return;
+    }
+    place(spline);
 }
 
 void PathMover::prefetchHooks() const {
@@ -70,31 +79,30 @@ void PathMover::prefetchHooks() const {
     }
 }
 
-void PathMover::advance(float step) {
+bool PathMover::advance(float length, float step) {
     const float leadIn = std::min(step, leadInLength_ - leadInTravelled_);
     if (leadIn > 0.0f) {
         leadInTravelled_ += leadIn;
         step -= leadIn;
     }
     if (step <= 0.0f) {
-        return;
+        return false;
     }
-    const float length = path->length();
     distance_ += step;
     if (distance_ < length) {
-        return;
+        return false;
     }
     if (loop && length > 0.0f) {
         distance_ = std::fmod(distance_, length);
-        return;
+        return false;
     }
     distance_ = length;
     moving_ = false;
     reachedEnd.raise();
+    return true;
 }
 
-void PathMover::place() {
-    const Spline& spline = path->spline();
+void PathMover::place(const Spline& spline) {
     glm::vec3 position;
     glm::quat facing;
     if (leadInTravelled_ < leadInLength_) {

@@ -42,8 +42,9 @@ public:
     void prefetchHooks() const override;
 
 private:
-    void advance(float step);
-    void place();
+    // Moves on by `step` along a path of `length`; true when that reached the end and said so.
+    bool advance(float length, float step);
+    void place(const Spline& spline);
     const RigidBody* body();
 
     bool moving_ = false;

@@ -5,10 +5,6 @@
 
 namespace engine {
 
-Transform& Component::transform() const {
-    return object_->transform();
-}
-
 Log& Component::log() const {
     return runtime_->log();
 }

@@ -35,6 +35,7 @@ public:
     virtual ~Component() = default;
 
     SceneObject& object() const { return *object_; }
+    // Defined in scene_object.h, inline, since it is on the hot paths.
     Transform& transform() const;
     Runtime& runtime() const { return *runtime_; }
     Log& log() const;

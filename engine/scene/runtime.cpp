@@ -123,6 +123,10 @@ void Runtime::runStarts() {
     pendingStart_.clear();
 }
 
+void Runtime::queueMoved(SceneObject& object) {
+    movedObjects_.push_back(&object);
+}
+
 void Runtime::runPhysicsSteps(int steps) {
     for (int i = 0; i < steps; ++i) {
         clock_.beginPhysicsStep();

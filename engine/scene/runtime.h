@@ -168,7 +168,8 @@ public:
 
     // Objects whose place or layer changed with trackers at or below them (see
     // SceneObject::trackMoves); a drain hands `fn` each of those trackers once, in one list.
-    void queueMoved(SceneObject& object) { movedObjects_.push_back(&object); }
+    // Out of line, so that a move that finds its object queued already stays a few instructions.
+    void queueMoved(SceneObject& object);
     // Changes to any object's place so far: a world place checked since the last one is still
     // valid, without a walk up its parents.
     uint64_t movesSoFar() const { return moves_; }

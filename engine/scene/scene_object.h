@@ -206,4 +206,10 @@ template <class T, class... Args> T& SceneObject::add(Args&&... args) {
         attach(std::make_unique<T>(std::forward<Args>(args)...), callbackMaskOf<T>()));
 }
 
+// Here, where the object is complete, so that the hot paths that reach a component's place
+// through it pay no call.
+inline Transform& Component::transform() const {
+    return object_->transform();
+}
+
 } // namespace engine

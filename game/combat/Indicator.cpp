@@ -1,6 +1,6 @@
 #include "game/combat/Indicator.h"
 
-#include "engine/scene/transform.h"
+#include "engine/scene/scene_object.h"
 
 namespace game {
 

@@ -1,5 +1,7 @@
 #include "game/combat/Rotation.h"
 
+#include "engine/scene/scene_object.h"
+
 namespace game {
 
 void Rotation::onUpdate() {
