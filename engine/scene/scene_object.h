@@ -54,7 +54,11 @@ public:
     void setActive(bool active);
 
     // Starts loading the whole object, for a loop over objects that lie apart in memory.
-    void prefetch() const { prefetchLines(this, sizeof(SceneObject)); }
+    // Starts loading the object's place, layer and parent, which lie at its start.
+    void prefetch() const {
+        prefetchLines(this, static_cast<size_t>(reinterpret_cast<const char*>(&parent_ + 1) -
+                                                reinterpret_cast<const char*>(this)));
+    }
     Transform& transform() { return transform_; }
     const Transform& transform() const { return transform_; }
     SceneObject* parent() const { return parent_; }
@@ -118,6 +122,13 @@ private:
     // Trackers on the objects below, so a move looks only where there are some.
     int trackersBelow_ = 0;
     Transform transform_;
+    // Then what a collider's refresh and a world place's walk up the parents read.
+    int layer_ = 0;
+    bool activeSelf_ = true;
+    bool activeInHierarchy_ = false;
+    bool destroyRequested_ = false;
+    uint32_t componentsVersion_ = 0;
+    SceneObject* parent_ = nullptr;
     HandleTable* table_;
     uint32_t slot_ = 0;
     // Where the runtime keeps this object in its list of all objects.
@@ -125,12 +136,6 @@ private:
     std::string name_;
     std::string tag_ = "Untagged";
     std::string id_;
-    int layer_ = 0;
-    bool activeSelf_ = true;
-    bool activeInHierarchy_ = false;
-    bool destroyRequested_ = false;
-    uint32_t componentsVersion_ = 0;
-    SceneObject* parent_ = nullptr;
     std::vector<SceneObject*> children_;
     // The children with trackers in their subtrees, in child order: a move visits only these.
     std::vector<SceneObject*> trackedChildren_;
