@@ -5,6 +5,7 @@
 #include "engine/scene/scene_object.h"
 
 #include <cmath>
+#include <cstring>
 
 namespace engine {
 
@@ -164,10 +165,15 @@ void Transform::composeWorld(const Transform* p) const {
     lanes::storeColumn(position, 1.0f, world_[3]);
 }
 
-// Exactly, so that a world place built from it is exactly the identity too.
+// Exactly, so that a world place built from it is exactly the identity too. Bit for bit, which
+// takes a few wide compares instead of ten of single floats; a -0 only sends it the long way.
 bool Transform::localIsIdentity() const {
-    return localPosition_ == glm::vec3(0.0f) &&
-           localRotation_ == glm::quat(1.0f, 0.0f, 0.0f, 0.0f) && localScale_ == glm::vec3(1.0f);
+    static constexpr glm::vec3 kNowhere(0.0f);
+    static constexpr glm::quat kUnturned(1.0f, 0.0f, 0.0f, 0.0f);
+    static constexpr glm::vec3 kUnscaled(1.0f);
+    return std::memcmp(&localPosition_, &kNowhere, sizeof kNowhere) == 0 &&
+           std::memcmp(&localRotation_, &kUnturned, sizeof kUnturned) == 0 &&
+           std::memcmp(&localScale_, &kUnscaled, sizeof kUnscaled) == 0;
 }
 
 const glm::mat4& Transform::localToWorld() const {
