@@ -360,11 +360,18 @@ std::optional<RayHit> raycast(const Ray& ray, const Shape& shape, float maxDista
 bool overlaps(const Box& a, const Box& b) {
     // Separating axes: the three face normals of each box and the nine cross products of their
     // edges, all in a's frame.
+    const glm::vec3& ea = a.halfExtents;
+    const glm::vec3& eb = b.halfExtents;
     const glm::mat3 axesA = glm::mat3_cast(a.rotation);
-    const glm::mat3 axesB = glm::mat3_cast(b.rotation);
     const glm::vec3 between = b.centre - a.centre;
     const glm::vec3 t{glm::dot(between, axesA[0]), glm::dot(between, axesA[1]),
                       glm::dot(between, axesA[2])};
+    // A box whose centre lies inside the other overlaps it, with no axis to try: the usual case
+    // for a pair that went on touching, such as a car inside a trigger.
+    if (std::abs(t.x) <= ea.x && std::abs(t.y) <= ea.y && std::abs(t.z) <= ea.z) {
+        return true;
+    }
+    const glm::mat3 axesB = glm::mat3_cast(b.rotation);
     std::array<std::array<float, 3>, 3> r{};
     std::array<std::array<float, 3>, 3> absR{};
     for (int i = 0; i < 3; ++i) {
@@ -373,8 +380,12 @@ bool overlaps(const Box& a, const Box& b) {
             absR[i][j] = std::abs(r[i][j]) + kAxisSlack;
         }
     }
-    const glm::vec3& ea = a.halfExtents;
-    const glm::vec3& eb = b.halfExtents;
+    // Or a's centre inside b: its offset along each of b's axes.
+    const auto alongB = [&](int j) { return t[0] * r[0][j] + t[1] * r[1][j] + t[2] * r[2][j]; };
+    if (std::abs(alongB(0)) <= eb[0] && std::abs(alongB(1)) <= eb[1] &&
+        std::abs(alongB(2)) <= eb[2]) {
+        return true;
+    }
     for (int i = 0; i < 3; ++i) {
         const float reachB = eb[0] * absR[i][0] + eb[1] * absR[i][1] + eb[2] * absR[i][2];
         if (std::abs(t[i]) > ea[i] + reachB) {
@@ -383,8 +394,7 @@ bool overlaps(const Box& a, const Box& b) {
     }
     for (int j = 0; j < 3; ++j) {
         const float reachA = ea[0] * absR[0][j] + ea[1] * absR[1][j] + ea[2] * absR[2][j];
-        const float distance = t[0] * r[0][j] + t[1] * r[1][j] + t[2] * r[2][j];
-        if (std::abs(distance) > reachA + eb[j]) {
+        if (std::abs(alongB(j)) > reachA + eb[j]) {
             return false;
         }
     }
