@@ -35,6 +35,14 @@ constexpr float kParallel = 1e-12f;
 constexpr unsigned kIdBits = 26;
 constexpr std::uint32_t kIdMask = (std::uint32_t{1} << kIdBits) - 1;
 
+// floor(x) for |x| within kCellLimit, with a conversion that truncates and a step down for what
+// lies below zero: std::floor is a call into libm on the base x86-64 instruction set, and the
+// cells of the bounds are worked out a dozen times for every move out of a stay.
+int floorToInt(float x) {
+    const int truncated = static_cast<int>(x);
+    return truncated - (x < static_cast<float>(truncated) ? 1 : 0);
+}
+
 // For assertions only, which release builds leave out.
 [[maybe_unused]] bool isFinite(const Aabb& box) {
     return glm::all(glm::lessThan(glm::abs(box.min), glm::vec3(kUnlimitedDistance))) &&
@@ -358,8 +366,7 @@ void Broadphase::Cells::compact() {
 // [SECTION] The grid
 
 int Broadphase::cellOf(float x) const {
-    return static_cast<int>(
-        std::floor(std::clamp(x * inverseBaseCellSize_, -kCellLimit, kCellLimit)));
+    return floorToInt(std::clamp(x * inverseBaseCellSize_, -kCellLimit, kCellLimit));
 }
 
 Broadphase::CellRange Broadphase::cellRange(const Aabb& bounds) const {
