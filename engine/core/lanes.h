@@ -6,6 +6,7 @@
 //
 // Sums are written in the order glm writes them, so the results are the same to the bit.
 
+#include <cstdint>
 #include <cstring>
 #include <glm/glm.hpp>
 
@@ -22,6 +23,13 @@ inline Lanes load(const glm::vec4& v) {
     return l;
 }
 
+// The four floats that start at `p`.
+inline Lanes loadAt(const void* p) {
+    Lanes l;
+    std::memcpy(&l, p, sizeof l);
+    return l;
+}
+
 inline Lanes load(const glm::vec3& v) {
     return Lanes{v.x, v.y, v.z, 0.0f};
 }
@@ -34,6 +42,13 @@ inline glm::vec3 toVec3(Lanes l) {
 inline void storeColumn(Lanes l, float w, glm::vec4& column) {
     l[3] = w;
     std::memcpy(&column, &l, sizeof l);
+}
+
+// Whether a comparison held in all four lanes.
+inline bool all(Mask m) {
+    uint64_t halves[2];
+    std::memcpy(halves, &m, sizeof halves);
+    return (halves[0] & halves[1]) == ~uint64_t{0};
 }
 
 inline Lanes abs(Lanes l) {

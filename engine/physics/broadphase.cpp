@@ -1,5 +1,7 @@
 #include "engine/physics/broadphase.h"
 
+#include "engine/core/lanes.h"
+
 #include <algorithm>
 #include <bit>
 #include <cassert>
@@ -41,6 +43,19 @@ constexpr std::uint32_t kIdMask = (std::uint32_t{1} << kIdBits) - 1;
 int floorToInt(float x) {
     const int truncated = static_cast<int>(x);
     return truncated - (x < static_cast<float>(truncated) ? 1 : 0);
+}
+
+// Whether all six floats of the bounds lie between those of the lowest and the highest bounds:
+// each set of six is taken as two overlapping sets of four (floats 0 to 3 and 2 to 5), so the
+// check, made on every move of every collider, is four wide comparisons.
+bool staysWithin(const Aabb& bounds, const Aabb& lowest, const Aabb& highest) {
+    static_assert(sizeof(Aabb) == 6 * sizeof(float));
+    const auto head = [](const Aabb& box) { return lanes::loadAt(&box); };
+    const auto tail = [](const Aabb& box) {
+        return lanes::loadAt(reinterpret_cast<const char*>(&box) + 2 * sizeof(float));
+    };
+    return lanes::all((head(bounds) >= head(lowest)) & (tail(bounds) >= tail(lowest)) &
+                      (head(bounds) <= head(highest)) & (tail(bounds) <= tail(highest)));
 }
 
 // For assertions only, which release builds leave out.
@@ -152,11 +167,7 @@ void Broadphase::update(ProxyId id, const Aabb& bounds) {
     Target& target = targets_[id];
     target.bounds = bounds;
     pairsStale_ = true;
-    const Stay& stay = target.stay;
-    if (glm::all(glm::greaterThanEqual(bounds.min, stay.minLow)) &&
-        glm::all(glm::lessThanEqual(bounds.min, stay.minHigh)) &&
-        glm::all(glm::greaterThanEqual(bounds.max, stay.maxLow)) &&
-        glm::all(glm::lessThanEqual(bounds.max, stay.maxHigh))) {
+    if (staysWithin(bounds, target.stay.lowest, target.stay.highest)) {
         return;
     }
     moved(id);
@@ -295,10 +306,10 @@ void Broadphase::computeStay(ProxyId id, const CellRange& baseRange) {
     for (int i = 0; i < 3; ++i) {
         const float min = bounds.min[i];
         const float max = bounds.max[i];
-        stay.minLow[i] = std::max(fat.min[i], low(min, -margin, baseRange.min[i]));
-        stay.minHigh[i] = high(min, -margin, baseRange.min[i]);
-        stay.maxLow[i] = low(max, margin, baseRange.max[i]);
-        stay.maxHigh[i] = std::min(fat.max[i], high(max, margin, baseRange.max[i]));
+        stay.lowest.min[i] = std::max(fat.min[i], low(min, -margin, baseRange.min[i]));
+        stay.highest.min[i] = high(min, -margin, baseRange.min[i]);
+        stay.lowest.max[i] = low(max, margin, baseRange.max[i]);
+        stay.highest.max[i] = std::min(fat.max[i], high(max, margin, baseRange.max[i]));
     }
 }
 

@@ -92,11 +92,10 @@ private:
     };
     // How far a proxy's bounds may move with nothing to do but store them: their cells (in the
     // base size) stay the same and they stay inside the fat bounds.
+    // Bounds stay while they lie between the lowest and the highest, corner by corner.
     struct Stay {
-        glm::vec3 minLow{0.0f};
-        glm::vec3 minHigh{0.0f};
-        glm::vec3 maxLow{0.0f};
-        glm::vec3 maxHigh{0.0f};
+        Aabb lowest;
+        Aabb highest;
     };
     // What every move, ray and pair pass reads of a proxy, kept apart from the rest so that it
     // stays together in cache.
