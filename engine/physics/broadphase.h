@@ -91,8 +91,8 @@ private:
         friend bool operator==(const CellRange&, const CellRange&) = default;
     };
     // How far a proxy's bounds may move with nothing to do but store them: their cells (in the
-    // base size) stay the same and they stay inside the fat bounds.
-    // Bounds stay while they lie between the lowest and the highest, corner by corner.
+    // base size) stay the same and they stay inside the fat bounds. They stay while they lie
+    // between the lowest and the highest bounds, corner by corner.
     struct Stay {
         Aabb lowest;
         Aabb highest;

@@ -53,8 +53,8 @@ public:
     // Runs creation and enabling (or disabling) of the components concerned at once.
     void setActive(bool active);
 
-    // Starts loading the whole object, for a loop over objects that lie apart in memory.
-    // Starts loading the object's place, layer and parent, which lie at its start.
+    // Starts loading the object's place, layer and parent, which lie at its start, for a loop over
+    // objects that lie apart in memory.
     void prefetch() const {
         prefetchLines(this, static_cast<size_t>(reinterpret_cast<const char*>(&parent_ + 1) -
                                                 reinterpret_cast<const char*>(this)));
