@@ -170,8 +170,9 @@ void Runtime::runHook(int hook) {
 
 void Runtime::prefetchAhead(const std::vector<Component*>& list, size_t i) {
     // In stages, since what a component's hook reads hangs off the component: far ahead its
-    // first cache line; then, with that in, the rest of it and its object's place; then, with
-    // all of it in, what it asks for itself.
+    // first cache line; then, with that in, all of its lines (the first again costs less than
+    // the arithmetic to leave it out) and its object's place; then, with all of it in, what it
+    // asks for itself.
     constexpr size_t kHeadAhead = 12;
     constexpr size_t kBodyAhead = 8;
     constexpr size_t kHooksAhead = 4;
