@@ -84,6 +84,9 @@ void AdManager::onUpdate() {
 // [SECTION] Set-up
 
 void AdManager::Initialized() {
+    if (!gate_.admits(runtime(), log(), "AdManager", "Initialized")) {
+        return;
+    }
     if (!networkSetUpStarted_) {
         networkSetUp_ = VantorAdManager->startRoutine(VantorAdManager->wait());
         networkSetUpStarted_ = true;

@@ -4,11 +4,15 @@
 // returns normally, holds where banners and the medium rectangle go, holds the readiness flags
 // (online, analytics ready), and pays out a rewarded ad's reward for the screen that asked.
 //
+// It sends nothing to the ad network of its own: its set-up waits for the player's consent, and
+// the wrapper drops every request asked for before consent and set-up.
+//
 // The facade of a run is published per runtime: AdManager::Instance(runtime()). A facade created
 // while a live one is published (a later scene carrying the persistent set again) withdraws: it
 // neither publishes itself nor survives loads, and destroys its own object with everything on it.
 
 #include "engine/scene/component.h"
+#include "game/monetisation/ConsentGate.h"
 
 #include <functional>
 #include <string>
@@ -76,7 +80,8 @@ public:
     void onUpdate() override;
 
     // [SECTION] Set-up
-    // Sets the ad network up on its first call. A later call (the network came back before
+    // Without the player's consent stored, does nothing (saying so once). Otherwise sets the
+    // ad network up on its first call. A later call (the network came back before
     // analytics was ready) leaves the ad network alone and, unless analytics is ready or its
     // dependency check is under way, runs the analytics set-up again.
     void Initialized();
@@ -118,6 +123,7 @@ private:
     // Runs `call` and logs the text of any error it raises; returns normally either way.
     template <class F> void guard(F&& call);
 
+    ConsentGate gate_;
     bool networkSetUpStarted_ = false;
     engine::RoutineHandle networkSetUp_;
 };

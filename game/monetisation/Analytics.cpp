@@ -52,6 +52,10 @@ engine::PushService& Analytics::push() const {
     return runtime().model<engine::PushService>();
 }
 
+bool Analytics::consented(std::string_view request) {
+    return gate_.admits(runtime(), log(), "Analytics", request);
+}
+
 void Analytics::onCreate() {
     deviceId = runtime().model<engine::DeviceServices>().deviceId();
 }
@@ -63,6 +67,9 @@ void Analytics::onDestroy() {
 // [SECTION] Set-up
 
 void Analytics::InIt() {
+    if (!consented("InIt")) {
+        return;
+    }
     checkPending_ = true;
     service().checkDependencies(
         {*this, [this](engine::DependencyStatus status) { dependenciesChecked(status); }});
@@ -80,6 +87,9 @@ void Analytics::dependenciesChecked(engine::DependencyStatus status) {
 }
 
 void Analytics::InitializeFirebase() {
+    if (!consented("InitializeFirebase")) {
+        return;
+    }
     DebugLog("Enabling data collection.");
     service().setCollectionEnabled(true);
     DebugLog("Set user properties.");
@@ -342,26 +352,41 @@ void Analytics::Boos_Level_Event() {
 // [SECTION] Diagnostics, not gated by the set-up
 
 void Analytics::AnalyticsLogin() {
+    if (!consented("AnalyticsLogin")) {
+        return;
+    }
     DebugLog("Logging a login event.");
     service().logEvent("login");
 }
 
 void Analytics::AnalyticsProgress() {
+    if (!consented("AnalyticsProgress")) {
+        return;
+    }
     DebugLog("Logging a progress event.");
     service().logEvent("progress", "percent", 0.4F);
 }
 
 void Analytics::AnalyticsScore() {
+    if (!consented("AnalyticsScore")) {
+        return;
+    }
     DebugLog("Logging a post-score event.");
     service().logEvent("post_score", "score", 42);
 }
 
 void Analytics::AnalyticsGroupJoin() {
+    if (!consented("AnalyticsGroupJoin")) {
+        return;
+    }
     DebugLog("Logging a group join event.");
     service().logEvent("join_group", "group_id", "spoon_welders");
 }
 
 void Analytics::AnalyticsLevelUp() {
+    if (!consented("AnalyticsLevelUp")) {
+        return;
+    }
     DebugLog("Logging a level up event.");
     service().logEvent("level_up", {AnalyticsParameter{"level", static_cast<std::int64_t>(5)},
                                     AnalyticsParameter{"character", "mrspoon"},
@@ -369,11 +394,17 @@ void Analytics::AnalyticsLevelUp() {
 }
 
 void Analytics::ResetAnalyticsData() {
+    if (!consented("ResetAnalyticsData")) {
+        return;
+    }
     DebugLog("Reset analytics data.");
     service().resetAnalyticsData();
 }
 
 void Analytics::DisplayAnalyticsInstanceId() {
+    if (!consented("DisplayAnalyticsInstanceId")) {
+        return;
+    }
     service().getInstanceId({*this, [this](const TaskResult& task, const std::string& id) {
                                  if (task.cancelled()) {
                                      DebugLog("App instance ID fetch was canceled.");
@@ -392,6 +423,9 @@ void Analytics::DisplayAnalyticsInstanceId() {
 }
 
 void Analytics::ToggleTokenOnInit() {
+    if (!consented("ToggleTokenOnInit")) {
+        return;
+    }
     const bool enabled = !push().tokenRegistrationOnInitEnabled();
     DebugLog(std::string("Set TokenRegistrationOnInitEnabled to ") + (enabled ? "True" : "False"));
     push().setTokenRegistrationOnInitEnabled(enabled);
@@ -402,24 +436,36 @@ void Analytics::Toggle_Token_On_Init() {
 }
 
 void Analytics::Subscribe() {
+    if (!consented("Subscribe")) {
+        return;
+    }
     push().subscribe(topic, {*this, [this](const TaskResult& task) {
                                  LogTaskCompletion(task, "SubscribeAsync");
                              }});
 }
 
 void Analytics::Unsubscribe() {
+    if (!consented("Unsubscribe")) {
+        return;
+    }
     push().unsubscribe(topic, {*this, [this](const TaskResult& task) {
                                    LogTaskCompletion(task, "UnsubscribeAsync");
                                }});
 }
 
 void Analytics::GetToken() {
+    if (!consented("GetToken")) {
+        return;
+    }
     push().getToken({*this, [this](const TaskResult& task, const std::string& /*token*/) {
                          LogTaskCompletion(task, "GetTokenAsync");
                      }});
 }
 
 void Analytics::DeleteToken() {
+    if (!consented("DeleteToken")) {
+        return;
+    }
     push().deleteToken(
         {*this, [this](const TaskResult& task) { LogTaskCompletion(task, "DeleteTokenAsync"); }});
 }

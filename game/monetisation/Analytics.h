@@ -3,12 +3,16 @@
 // game's events under their fixed names once that set-up has finished (before, they are dropped),
 // and keeps a short diagnostic log of its own. It lives on the persistent object beside the ad
 // facade, which holds it as `VantorAnalytics`.
+//
+// Every operation that reaches the analytics or push service (the set-up, the diagnostics, the
+// push requests) does nothing until the player's consent is stored, saying so once per operation.
 
 #include "engine/scene/component.h"
 #include "engine/sdk/analytics_service.h"
 #include "engine/sdk/push_service.h"
 #include "engine/sdk/sdk_callbacks.h"
 #include "engine/sdk/sdk_task.h"
+#include "game/monetisation/ConsentGate.h"
 
 #include <glm/glm.hpp>
 #include <string>
@@ -103,6 +107,8 @@ public:
 private:
     engine::AnalyticsService& service() const;
     engine::PushService& push() const;
+    // True once consent is stored; otherwise drops `request`.
+    bool consented(std::string_view request);
     void dependenciesChecked(engine::DependencyStatus status);
     void registerPushHandlers();
     void unregisterPushHandlers();
@@ -114,6 +120,7 @@ private:
 
     engine::ListenerToken messageHandler_;
     engine::ListenerToken tokenHandler_;
+    ConsentGate gate_;
     bool checkPending_ = false;
 };
 

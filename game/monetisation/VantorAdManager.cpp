@@ -15,6 +15,8 @@ namespace game {
 
 namespace {
 
+constexpr std::string_view kOwner = "VantorAdManager";
+
 engine::AdPosition positionOf(AdScreenAnchor anchor) {
     // The anchors and the SDK's positions share one numbering.
     return static_cast<engine::AdPosition>(static_cast<int>(anchor));
@@ -30,6 +32,17 @@ engine::AdNetwork& VantorAdManager::sdk() const {
     return runtime().model<engine::AdNetwork>();
 }
 
+bool VantorAdManager::networkOpen(std::string_view request) {
+    if (!gate_.admits(runtime(), log(), kOwner, request)) {
+        return false;
+    }
+    if (!setUpStarted_) {
+        gate_.drop(log(), kOwner, request, "the ad set-up has not started");
+        return false;
+    }
+    return true;
+}
+
 void VantorAdManager::onStart() {
     // Asked as the SDK's integration expects; the answer decides nothing here.
     (void)runtime().model<engine::DeviceServices>().reachability();
@@ -39,10 +52,16 @@ void VantorAdManager::onStart() {
 // [SECTION] Set-up
 
 void VantorAdManager::Onstart() {
-    startRoutine(wait());
+    if (gate_.admits(runtime(), log(), kOwner, "Onstart")) {
+        startRoutine(wait());
+    }
 }
 
 engine::Routine VantorAdManager::wait() {
+    if (!gate_.admits(runtime(), log(), kOwner, "wait")) {
+        co_return;
+    }
+    setUpStarted_ = true;
     co_await engine::seconds(2.0);
     co_await engine::seconds(0.5);
     if (!initialisedHandler_) {
@@ -76,6 +95,9 @@ void VantorAdManager::attachRevenueHandler(Format format) {
 }
 
 void VantorAdManager::InitializeInterstitialAds() {
+    if (!networkOpen("InitializeInterstitialAds")) {
+        return;
+    }
     attachOnce(Format::Interstitial, Event::Loaded,
                [this](const Notice&) { Intertial_retryAttempt = 0; });
     attachOnce(Format::Interstitial, Event::LoadFailed,
@@ -88,10 +110,16 @@ void VantorAdManager::InitializeInterstitialAds() {
 }
 
 void VantorAdManager::Initialize_MainMenu_BannerAds() {
+    if (!networkOpen("Initialize_MainMenu_BannerAds")) {
+        return;
+    }
     setUpBanner(Ids->Applovin_MainMenu_Banner_adUnitId);
 }
 
 void VantorAdManager::Initialize_GamePlay_BannerAds() {
+    if (!networkOpen("Initialize_GamePlay_BannerAds")) {
+        return;
+    }
     setUpBanner(Ids->Applovin_GamePlay_Banner_adUnitId);
 }
 
@@ -104,6 +132,9 @@ void VantorAdManager::setUpBanner(const std::string& adUnitId) {
 }
 
 void VantorAdManager::InitializeRewardedAds() {
+    if (!networkOpen("InitializeRewardedAds")) {
+        return;
+    }
     attachOnce(Format::Rewarded, Event::Loaded,
                [this](const Notice&) { Rewarded_retryAttempt = 0; });
     attachOnce(Format::Rewarded, Event::LoadFailed,
@@ -118,12 +149,18 @@ void VantorAdManager::InitializeRewardedAds() {
 }
 
 void VantorAdManager::InitializeMRecAds() {
+    if (!networkOpen("InitializeMRecAds")) {
+        return;
+    }
     sdk().createMediumRectangle(Ids->Applovin_Mrec_adUnitId,
                                 positionOf(AdManager->ApplovinMRECPositions));
     attachRevenueHandler(Format::MediumRectangle);
 }
 
 void VantorAdManager::InitializeAppOpenAds() {
+    if (!networkOpen("InitializeAppOpenAds")) {
+        return;
+    }
     sdk().load(Format::AppOpen, Ids->AppOpen_adUnitId);
     attachOnce(Format::AppOpen, Event::Hidden, [this](const Notice&) { appOpenHidden(); });
     attachRevenueHandler(Format::AppOpen);
@@ -132,24 +169,39 @@ void VantorAdManager::InitializeAppOpenAds() {
 // [SECTION] Requests
 
 void VantorAdManager::Show_MainMenu_BannerAd() {
+    if (!networkOpen("Show_MainMenu_BannerAd")) {
+        return;
+    }
     sdk().hideBanner(Ids->Applovin_GamePlay_Banner_adUnitId);
     sdk().showBanner(Ids->Applovin_MainMenu_Banner_adUnitId);
 }
 
 void VantorAdManager::Hide_MainMenu_BannerAd() {
+    if (!networkOpen("Hide_MainMenu_BannerAd")) {
+        return;
+    }
     sdk().hideBanner(Ids->Applovin_MainMenu_Banner_adUnitId);
 }
 
 void VantorAdManager::Show_GamePlay_BannerAd() {
+    if (!networkOpen("Show_GamePlay_BannerAd")) {
+        return;
+    }
     sdk().hideBanner(Ids->Applovin_MainMenu_Banner_adUnitId);
     sdk().showBanner(Ids->Applovin_GamePlay_Banner_adUnitId);
 }
 
 void VantorAdManager::Hide_GamePlay_BannerAd() {
+    if (!networkOpen("Hide_GamePlay_BannerAd")) {
+        return;
+    }
     sdk().hideBanner(Ids->Applovin_GamePlay_Banner_adUnitId);
 }
 
 void VantorAdManager::ShowIntertitialAd() {
+    if (!networkOpen("ShowIntertitialAd")) {
+        return;
+    }
     const std::string& id = Ids->Applovin_Intertial_adUnitId;
     if (sdk().isReady(Format::Interstitial, id)) {
         sdk().show(Format::Interstitial, id);
@@ -157,6 +209,9 @@ void VantorAdManager::ShowIntertitialAd() {
 }
 
 void VantorAdManager::ShowRewardedAd(RewardAction action) {
+    if (!networkOpen("ShowRewardedAd")) {
+        return;
+    }
     const std::string& id = Ids->Applovin_Rewarded_adUnitId;
     if (!sdk().isReady(Format::Rewarded, id)) {
         return;
@@ -167,14 +222,23 @@ void VantorAdManager::ShowRewardedAd(RewardAction action) {
 }
 
 void VantorAdManager::ShowMRECAd() {
+    if (!networkOpen("ShowMRECAd")) {
+        return;
+    }
     sdk().showMediumRectangle(Ids->Applovin_Mrec_adUnitId);
 }
 
 void VantorAdManager::HideMRECAd() {
+    if (!networkOpen("HideMRECAd")) {
+        return;
+    }
     sdk().hideMediumRectangle(Ids->Applovin_Mrec_adUnitId);
 }
 
 void VantorAdManager::ShowAppOpenAd() {
+    if (!networkOpen("ShowAppOpenAd")) {
+        return;
+    }
     const std::string& id = Ids->AppOpen_adUnitId;
     if (sdk().isReady(Format::AppOpen, id)) {
         sdk().hideBanner(Ids->Applovin_MainMenu_Banner_adUnitId);
@@ -187,10 +251,16 @@ void VantorAdManager::ShowAppOpenAd() {
 }
 
 void VantorAdManager::LoadInterstitial() {
+    if (!networkOpen("LoadInterstitial")) {
+        return;
+    }
     sdk().load(Format::Interstitial, Ids->Applovin_Intertial_adUnitId);
 }
 
 void VantorAdManager::LoadRewardedAd() {
+    if (!networkOpen("LoadRewardedAd")) {
+        return;
+    }
     sdk().load(Format::Rewarded, Ids->Applovin_Rewarded_adUnitId);
 }
 

@@ -7,11 +7,16 @@
 //
 // Its handlers are attached once, however often the set-up runs, so each notification is handled
 // once and each paid impression makes one event.
+//
+// Nothing reaches the SDK before the player's consent is stored: the set-up does not start
+// without it, and until the set-up has started every request (show, hide, load, a placement's
+// set-up) is dropped, with one line per kind of request.
 
 #include "engine/core/types.h"
 #include "engine/scene/component.h"
 #include "engine/sdk/ad_network.h"
 #include "game/monetisation/AdManager.h"
+#include "game/monetisation/ConsentGate.h"
 
 #include <array>
 #include <cstdint>
@@ -40,8 +45,11 @@ public:
     void onStart() override;
 
     // [SECTION] Set-up
+    // Both do nothing, saying so once, while no consent is stored.
     void Onstart();
     engine::Routine wait();
+    // Whether a set-up has started with the player's consent; requests pass from then on.
+    bool setUpStarted() const { return setUpStarted_; }
 
     // [SECTION] Requests from the facade
     void Show_MainMenu_BannerAd();
@@ -70,6 +78,8 @@ private:
     using Format = engine::AdFormat;
 
     engine::AdNetwork& sdk() const;
+    // True once consent is stored and the set-up has started; otherwise drops `request`.
+    bool networkOpen(std::string_view request);
     void sdkInitialised();
     // Attaches `handler` to a format's notification once; a later call for the same pair does
     // nothing.
@@ -89,6 +99,8 @@ private:
     static constexpr int kEvents = 10;
     std::array<engine::ListenerToken, engine::kAdFormats * kEvents> handlers_{};
     engine::ListenerToken initialisedHandler_;
+    ConsentGate gate_;
+    bool setUpStarted_ = false;
 };
 
 } // namespace game

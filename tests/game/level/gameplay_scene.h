@@ -205,13 +205,14 @@ protected:
         root.setActive(true);
     }
 
-    // Runs the ad and analytics set-up, as the splash does after consent, until analytics is
+    // Stores consent and runs the ad and analytics set-up, as the splash does, until analytics is
     // ready and the first full-screen ads have loaded.
     void setUpAdsAndAnalytics() {
         if (!game::AdManager::Instance(rt())) {
             buildFacade();
         }
         game::AdManager& facade = *game::AdManager::Instance(rt());
+        settings().setInt("PrivacyPolicy", 1);
         facade.Initialized();
         for (int i = 0; i < 20 * 60 && !facade.firebaseLoaded; ++i) {
             fx.frame();

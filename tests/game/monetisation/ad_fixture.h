@@ -2,10 +2,11 @@
 // A headless run with the shipped assets (ads.json's ids, the "NoVideo" popup), a persistent ad
 // set (facade, wrapper, ids, analytics) and two screens carrying the ad call points, built from a
 // scene written in the test. The local ad network fills every load and never fails a display
-// unless a test says otherwise.
+// unless a test says otherwise. The player has given consent unless the test says otherwise.
 
 #include "engine/sdk/local_ad_network.h"
 #include "engine/sdk/local_analytics.h"
+#include "engine/store/settings_store.h"
 #include "game/kinds.h"
 #include "game/monetisation/AdCallPoints.h"
 #include "game/monetisation/AdManager.h"
@@ -15,8 +16,11 @@
 #include "tests/support/runtime_fixture.h"
 
 #include <gtest/gtest.h>
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace ad_test {
 
@@ -82,10 +86,13 @@ inline engine::HeadlessOptions reliableAds() {
     return options;
 }
 
+enum class Consent { Given, NotGiven };
+
 class AdFixture {
 public:
-    explicit AdFixture(engine::HeadlessOptions options = reliableAds())
-        : f(CONVOY_ASSETS, std::move(options)) {
+    explicit AdFixture(engine::HeadlessOptions options = reliableAds(),
+                       Consent consent = Consent::Given)
+        : consent_(consent), f(CONVOY_ASSETS, std::move(options)) {
         game::registerGameKinds(f.kinds);
         game::addAdCallPoints(f.kinds.add<GuardedScreen>("GuardedScreen")
                                   .field("AdWAitPanel", &GuardedScreen::AdWAitPanel));
@@ -95,6 +102,7 @@ public:
 
     // Loads a scene of these root objects at once; fails the test when it has errors.
     void load(Json objects, const std::string& name = "scene") {
+        attachStore();
         const auto file = dir.write(name + ".json", Json{{"objects", std::move(objects)}}.dump(2));
         ASSERT_TRUE(f.rt().loadSceneFileNow(file)) << logText();
     }
@@ -168,7 +176,48 @@ public:
         return text;
     }
 
+    // Keeps the trace as parsed lines, for traced(); instead of a sink of the test's own.
+    void keepTrace() {
+        rt().trace().openSink(
+            [this](const std::string& line) { trace_.push_back(Json::parse(line)); });
+    }
+    // The kept trace lines of `kind`, oldest first.
+    std::vector<Json> traced(std::string_view kind) const {
+        std::vector<Json> lines;
+        for (const Json& line : trace_) {
+            if (line["kind"] == kind) {
+                lines.push_back(line);
+            }
+        }
+        return lines;
+    }
+
+    // The settings store, there once the first scene has loaded.
+    engine::SettingsStore& settings() { return *store_; }
+
     testing_support::TempDir dir;
+
+private:
+    // Once, when the first scene loads, so that a test can describe kinds of its own before.
+    void attachStore() {
+        if (store_) {
+            return;
+        }
+        storeLog_.setEcho(false);
+        store_ = engine::SettingsStore::inMemory(storeLog_);
+        if (consent_ == Consent::Given) {
+            store_->setInt("PrivacyPolicy", 1);
+        }
+        rt().setStore(store_.get());
+    }
+
+    Consent consent_;
+    // These outlive the runtime that writes to them: the fixture below goes first.
+    engine::Log storeLog_;
+    std::unique_ptr<engine::SettingsStore> store_;
+    std::vector<Json> trace_;
+
+public:
     testing_support::RuntimeFixture f;
 };
 

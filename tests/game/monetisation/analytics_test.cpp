@@ -30,10 +30,12 @@ std::filesystem::path emptyAssets(const TempDir& dir) {
     return dir.write("assets/build.json", R"({ "scenes": [] })").parent_path();
 }
 
-// The facade and the analytics object on one object, as the persistent set holds them.
+// The facade and the analytics object on one object, as the persistent set holds them, in a run
+// whose player has given consent.
 struct AnalyticsRun {
     explicit AnalyticsRun(engine::HeadlessOptions options = {})
         : run(dir.path(), options, emptyAssets(dir)) {
+        run.store().setInt("PrivacyPolicy", 1);
         engine::SceneObject& object = run.rt().createObject("AdManager");
         facade = &object.add<AdManager>();
         analytics = &object.add<Analytics>();
@@ -262,6 +264,7 @@ TEST(AnalyticsEvents, QueuedEventsAreThereForTheNextProcess) {
     {
         engine::HeadlessOptions options;
         GameRun run(data.path(), options, emptyAssets(data));
+        run.store().setInt("PrivacyPolicy", 1);
         engine::SceneObject& object = run.rt().createObject("AdManager");
         auto& facade = object.add<AdManager>();
         auto& analytics = object.add<Analytics>();
