@@ -7,7 +7,7 @@
 //     "network": { "init_s": 1, "fill_rate": 0.9, "load_latency_s": 1, "display_failure_rate":
 //     0.05,
 //                  "display_s": 3, "banner_refresh_s": 30, "banner_retry_s": 10,
-//                  "networks": ["AppLovin", ...], "country": "US", "precision": "estimated",
+//                  "networks": ["Quillbrook Ads", ...], "country": "US", "precision": "estimated",
 //                  "revenue_usd": { "banner": 0.0004, "mrec": 0.0012, "interstitial": 0.008,
 //                                   "rewarded": 0.015, "app_open": 0.006 },
 //                  "reward": { "label": "Reward", "amount": 1 } } }
@@ -40,7 +40,7 @@ struct AdNetworkSettings {
     // A banner whose load failed tries again this long after.
     double bannerRetrySeconds = 10.0;
     // The networks that fill ads, one picked per filled load.
-    std::vector<std::string> networks = {"AppLovin"};
+    std::vector<std::string> networks = {"Quillbrook Ads"};
     std::string countryCode = "US";
     std::string revenuePrecision = "estimated";
     // Average revenue of an impression, in US dollars, by AdFormat; each impression pays between

@@ -640,7 +640,7 @@ TEST(LocalAdNetwork, TheTraceRecordsCallsAndNotifications) {
     EXPECT_EQ(revenue["ad_unit"], "inter");
     EXPECT_EQ(revenue["ad_format"], "INTER");
     EXPECT_EQ(revenue["placement"], "Pause");
-    EXPECT_EQ(revenue["network"], "AppLovin");
+    EXPECT_EQ(revenue["network"], "Quillbrook Ads");
     EXPECT_EQ(revenue["precision"], "estimated");
     EXPECT_EQ(revenue["country"], "US");
     EXPECT_TRUE(revenue["revenue"].is_number_float());

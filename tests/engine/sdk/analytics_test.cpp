@@ -96,7 +96,7 @@ TEST(LocalAnalytics, ParametersKeepTheirTypesAndOrder) {
     SdkRun run;
     run.analytics().setCollectionEnabled(true);
     run.analytics().logEvent("ad_impression", {{"ad_platform", "AppLovin"},
-                                               {"ad_source", std::string("Unity Ads")},
+                                               {"ad_source", std::string("Ferrowind Media")},
                                                {"value", 0.0125},
                                                {"currency", "USD"}});
     run.analytics().logEvent(
@@ -108,7 +108,7 @@ TEST(LocalAnalytics, ParametersKeepTheirTypesAndOrder) {
     ASSERT_EQ(events.size(), 4U);
     EXPECT_EQ(
         events[0].parameters.dump(),
-        R"({"ad_platform":"AppLovin","ad_source":"Unity Ads","value":0.0125,"currency":"USD"})");
+        R"({"ad_platform":"AppLovin","ad_source":"Ferrowind Media","value":0.0125,"currency":"USD"})");
     EXPECT_TRUE(events[1].parameters["level"].is_number_integer());
     EXPECT_EQ(events[1].parameters["hit_accuracy"].get<double>(), static_cast<double>(3.14f));
     EXPECT_TRUE(events[2].parameters["score"].is_number_integer());
