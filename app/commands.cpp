@@ -7,6 +7,7 @@
 #include "engine/scene/runtime.h"
 #include "engine/sdk/analytics_queue.h"
 #include "engine/setup.h"
+#include "engine/store/data_dir_lock.h"
 #include "engine/store/settings_store.h"
 #include "game/kinds.h"
 #include "game/level/StoredKeys.h"
@@ -39,6 +40,10 @@ int runCommand(const Options& options, Clock::time_point processStart) {
     engine::registerEngineKinds(kinds);
     game::registerGameKinds(kinds);
     const auto dataDir = dataDirOf(r);
+    const auto dataDirLock = holdDataDir(dataDir);
+    if (!dataDirLock) {
+        return 2;
+    }
     engine::HeadlessOptions headless = r.headlessOptions;
     headless.dataDir = dataDir;
     if (!loadInputScript(r, headless.inputScript)) {
@@ -202,33 +207,36 @@ SettingsOptions::Type typeToSet(const engine::SettingsStore& store, const std::s
 
 } // namespace
 
-int settingsCommand(const Options& options) {
-    const SettingsOptions& s = options.settings;
-    engine::Log log;
-    const auto dataDir = s.dataDir.empty() ? defaultDataDir() : s.dataDir;
-    auto store = engine::SettingsStore::open(dataDir / "settings.db", log);
-    if (s.action == "list") {
-        for (const auto& e : store->list()) {
-            std::printf("%s %s %s\n", e.key.c_str(),
-                        std::string(engine::valueTypeName(e.type())).c_str(),
-                        formatValue(e.value).c_str());
-        }
-        return 0;
+namespace {
+
+// How long `settings set` waits for another settings command's write to the store to end.
+constexpr std::chrono::milliseconds kSettingsBusyTimeout{2000};
+
+void listSettings(const engine::SettingsStore& store) {
+    for (const auto& e : store.list()) {
+        std::printf("%s %s %s\n", e.key.c_str(),
+                    std::string(engine::valueTypeName(e.type())).c_str(),
+                    formatValue(e.value).c_str());
     }
-    if (s.action == "get") {
-        const auto type = store->typeOf(s.key);
-        if (!type) {
-            fail("no value is stored under \"" + s.key + "\"");
-            return 1;
-        }
-        const engine::SettingsValue v = *type == engine::ValueType::Int
-                                            ? engine::SettingsValue(store->getInt(s.key))
-                                            : engine::SettingsValue(store->getFloat(s.key));
-        std::printf("%s\n", formatValue(v).c_str());
-        return 0;
+}
+
+int getSetting(const engine::SettingsStore& store, const std::string& key) {
+    const auto type = store.typeOf(key);
+    if (!type) {
+        fail("no value is stored under \"" + key + "\"");
+        return 1;
     }
+    const engine::SettingsValue v = *type == engine::ValueType::Int
+                                        ? engine::SettingsValue(store.getInt(key))
+                                        : engine::SettingsValue(store.getFloat(key));
+    std::printf("%s\n", formatValue(v).c_str());
+    return 0;
+}
+
+int setSetting(engine::SettingsStore& store, const SettingsOptions& s) {
     const SettingsOptions::Type type =
-        s.type == SettingsOptions::Type::Auto ? typeToSet(*store, s.key, s.value) : s.type;
+        s.type == SettingsOptions::Type::Auto ? typeToSet(store, s.key, s.value) : s.type;
+    bool stored = false;
     if (type == SettingsOptions::Type::Int) {
         int32_t v = 0;
         if (!parseInt(s.value, v)) {
@@ -236,7 +244,7 @@ int settingsCommand(const Options& options) {
                          s.key.c_str(), s.value.c_str(), usage());
             return 2;
         }
-        store->setInt(s.key, v);
+        stored = store.setInt(s.key, v);
     } else {
         float v = 0.0f;
         if (!parseFloat(s.value, v)) {
@@ -244,10 +252,42 @@ int settingsCommand(const Options& options) {
                          s.key.c_str(), s.value.c_str(), usage());
             return 2;
         }
-        store->setFloat(s.key, v);
+        stored = store.setFloat(s.key, v);
     }
-    store->checkpoint();
+    // The store's own line above says why.
+    if (!stored) {
+        fail("nothing was stored under \"" + s.key + "\"");
+        return 1;
+    }
     return 0;
+}
+
+} // namespace
+
+int settingsCommand(const Options& options) {
+    const SettingsOptions& s = options.settings;
+    engine::Log log;
+    const auto dataDir = s.dataDir.empty() ? defaultDataDir() : s.dataDir;
+    const auto file = dataDir / "settings.db";
+    if (s.action != "set") {
+        // Reads change nothing, so they may look at the store of a game that is running.
+        const auto store = engine::SettingsStore::open(file, log, {.readOnly = true});
+        if (s.action == "list") {
+            listSettings(*store);
+            return 0;
+        }
+        return getSetting(*store, s.key);
+    }
+    // Where no lock can be taken the write goes ahead unlocked; a directory that cannot hold a
+    // store either gets the store's line saying why.
+    const auto lock = engine::DataDirLock::take(dataDir, engine::DataDirLock::Mode::Shared);
+    if (lock.state() == engine::DataDirLock::State::InUse) {
+        fail(lock.problem());
+        return 2;
+    }
+    const auto store =
+        engine::SettingsStore::open(file, log, {.busyTimeout = kSettingsBusyTimeout});
+    return setSetting(*store, s);
 }
 
 int analyticsCommand(const Options& options) {

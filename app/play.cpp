@@ -123,6 +123,11 @@ int playCommand(const PlayOptions& p, Clock::time_point processStart) {
     const RunOptions& r = p.run.run;
     const auto assetsDir = resolveAssetsDir(p.run.assetsDir);
     const auto dataDir = dataDirOf(r);
+    // Before the window opens: a refused run shows nothing.
+    const auto dataDirLock = holdDataDir(dataDir);
+    if (!dataDirLock) {
+        return 2;
+    }
 
     engine::DesktopOptions desktop;
     desktop.width = p.width;

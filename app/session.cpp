@@ -61,6 +61,22 @@ std::filesystem::path dataDirOf(const RunOptions& r) {
     return r.dataDir.empty() ? defaultDataDir() : r.dataDir;
 }
 
+std::optional<engine::DataDirLock> holdDataDir(const std::filesystem::path& dataDir) {
+    auto lock = engine::DataDirLock::take(dataDir, engine::DataDirLock::Mode::Exclusive);
+    switch (lock.state()) {
+    case engine::DataDirLock::State::InUse:
+        fail(lock.problem());
+        return std::nullopt;
+    case engine::DataDirLock::State::Unavailable:
+        std::fprintf(stderr, "warning: %s; another convoy process could use it at the same time\n",
+                     lock.problem().c_str());
+        break;
+    case engine::DataDirLock::State::Held:
+        break;
+    }
+    return lock;
+}
+
 bool loadInputScript(const RunOptions& r, std::shared_ptr<const engine::InputScript>& script) {
     if (r.input.empty()) {
         return true;

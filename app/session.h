@@ -4,6 +4,7 @@
 // start scene; after each frame, --until; at the end, the stats line and the exit code.
 
 #include "app/options.h"
+#include "engine/store/data_dir_lock.h"
 
 #include <chrono>
 #include <cstdint>
@@ -32,6 +33,11 @@ void fail(const std::string& line);
 
 // --data-dir, else the default.
 std::filesystem::path dataDirOf(const RunOptions& r);
+
+// Takes the data directory for the life of this process, before anything reads or writes there.
+// Nothing, with its line printed, when another convoy process holds it. A directory that cannot
+// be locked is used without a lock, after a warning.
+std::optional<engine::DataDirLock> holdDataDir(const std::filesystem::path& dataDir);
 
 // The --input script, or null when none is given; false (its problem printed) when it cannot
 // be read.

@@ -10,6 +10,7 @@
 #include <limits>
 #include <sqlite3.h>
 #include <system_error>
+#include <unistd.h>
 
 namespace engine {
 
@@ -40,22 +41,23 @@ constexpr const char* createTableSql =
 
 struct OpenedFile {
     Connection connection;
+    // Null for a file opened read-only.
     Statement write;
     std::vector<SettingsEntry> entries;
 };
 
-Connection connect(const fs::path& file) {
+// A read-write open gives a read-only connection when the file cannot be written, as SQLite
+// falls back on its own; the caller asks sqlite3_db_readonly.
+Connection connect(const fs::path& file, const StoreOpenOptions& options) {
+    const int access =
+        options.readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
     sqlite3* raw = nullptr;
-    const int code =
-        sqlite3_open_v2(file.c_str(), &raw,
-                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+    const int code = sqlite3_open_v2(file.c_str(), &raw, access | SQLITE_OPEN_NOMUTEX, nullptr);
     Connection connection(raw);
     if (code != SQLITE_OK) {
         fail(connection.get(), code);
     }
-    if (sqlite3_db_readonly(connection.get(), "main") == 1) {
-        throw OpenError{"the file is read-only"};
-    }
+    sqlite3_busy_timeout(connection.get(), static_cast<int>(options.busyTimeout.count()));
     // Closing would otherwise fold a write-ahead log into the file, or empty an invalid one,
     // before a file found not to be ours is moved aside.
     sqlite3_db_config(connection.get(), SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
@@ -111,33 +113,101 @@ std::vector<SettingsEntry> load(sqlite3* db) {
     return entries;
 }
 
-// Throws OpenError. Everything is read and checked before the first change to the file, so a file
-// that turns out not to be ours is moved aside exactly as it was found.
-OpenedFile openFile(const fs::path& file) {
-    Connection connection = connect(file);
-    sqlite3* db = connection.get();
-    checkIntact(db);
-    const bool isNew = checkSchema(db);
-    std::vector<SettingsEntry> entries = isNew ? std::vector<SettingsEntry>() : load(db);
-    // WAL with synchronous=NORMAL commits without waiting for the disk, and a crash of the process
-    // still loses nothing committed. Automatic checkpoints are off because one can stall a write
-    // for tens of milliseconds in the middle of play.
+// WAL with synchronous=NORMAL commits without waiting for the disk, and a crash of the process
+// still loses nothing committed. Automatic checkpoints are off because one can stall a write for
+// tens of milliseconds in the middle of play.
+Statement prepareForWriting(sqlite3* db, bool isNew) {
     exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA wal_autocheckpoint=0");
     if (isNew) {
         exec(db, createTableSql);
     }
     // The file is ours: a clean close may checkpoint it and remove the log.
     sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
-    Statement write =
-        prepare(db, "INSERT OR REPLACE INTO settings (key, type, value) VALUES (?, ?, ?)",
-                SQLITE_PREPARE_PERSISTENT);
+    return prepare(db, "INSERT OR REPLACE INTO settings (key, type, value) VALUES (?, ?, ?)",
+                   SQLITE_PREPARE_PERSISTENT);
+}
+
+fs::path withSuffix(const fs::path& file, std::string_view suffix) {
+    fs::path result = file;
+    result += suffix;
+    return result;
+}
+
+// A new store is made whole under a name of its own and linked into place, so processes starting
+// one at the same moment never share a bare file: of two connections switching the same file to
+// WAL, SQLite fails one at once instead of having it wait. Where no link can be made, the store
+// is made in place.
+void makeStoreIfMissing(const fs::path& file) {
+    std::error_code error;
+    if (fs::exists(file, error) || error) {
+        return;
+    }
+    const fs::path fresh = withSuffix(file, ".new-" + std::to_string(getpid()));
+    const auto removeFresh = [&] {
+        for (const char* part : {"", "-wal", "-shm"}) {
+            fs::remove(withSuffix(fresh, part), error);
+        }
+    };
+    removeFresh();
+    sqlite3* raw = nullptr;
+    const int code =
+        sqlite3_open_v2(fresh.c_str(), &raw,
+                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+    Connection connection(raw);
+    const bool made =
+        code == SQLITE_OK &&
+        sqlite3_exec(raw, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr) == SQLITE_OK &&
+        sqlite3_exec(raw, createTableSql, nullptr, nullptr, nullptr) == SQLITE_OK;
+    // Closing folds the log into the file and removes it, so the file alone is the whole store.
+    connection.reset();
+    if (made) {
+        // Fails when another process linked its store first, which is then the one to use.
+        ::link(fresh.c_str(), file.c_str());
+    }
+    removeFresh();
+}
+
+// Throws OpenError. Everything is read and checked before the first change to the file, so a file
+// that turns out not to be ours is moved aside exactly as it was found.
+OpenedFile openFile(const fs::path& file, const StoreOpenOptions& options) {
+    if (!options.readOnly) {
+        makeStoreIfMissing(file);
+    }
+    Connection connection = connect(file, options);
+    sqlite3* db = connection.get();
+    checkIntact(db);
+    const bool isNew = checkSchema(db);
+    std::vector<SettingsEntry> entries = isNew ? std::vector<SettingsEntry>() : load(db);
+    Statement write;
+    if (sqlite3_db_readonly(db, "main") == 0) {
+        write = prepareForWriting(db, isNew);
+    }
     return {std::move(connection), std::move(write), std::move(entries)};
 }
 
 constexpr const char* notSaved = "; settings will not be saved this run";
 
-std::optional<OpenedFile> openOrReplace(const fs::path& file, Log& log) {
-    return sqlite::openOrReplace<OpenedFile>(file, {"settings", "store", notSaved}, log, openFile);
+std::optional<OpenedFile> openOrReplace(const fs::path& file, const StoreOpenOptions& options,
+                                        Log& log) {
+    return sqlite::openOrReplace<OpenedFile>(
+        file, {"settings", "store", notSaved}, log,
+        [&](const fs::path& path) { return openFile(path, options); });
+}
+
+// A missing file is a store with nothing in it yet; any other problem is logged, and the file is
+// left as it is.
+std::optional<OpenedFile> openForReading(const fs::path& file, const StoreOpenOptions& options,
+                                         Log& log) {
+    std::error_code error;
+    if (!fs::exists(file, error)) {
+        return std::nullopt;
+    }
+    try {
+        return openFile(file, options);
+    } catch (const OpenError& problem) {
+        log.error("settings: cannot read " + quoted(file) + " (" + problem.reason + ")");
+        return std::nullopt;
+    }
 }
 
 // [SECTION] Values
@@ -165,16 +235,24 @@ std::string_view valueTypeName(ValueType type) {
 struct SettingsStore::Database {
     fs::path file;
     Connection connection;
-    // Declared after the connection, so it is finalized before the connection closes.
+    // Declared after the connection, so it is finalized before the connection closes. Null when
+    // the file is read-only.
     Statement write;
 };
 
 // [SECTION] SettingsStore
 
-std::unique_ptr<SettingsStore> SettingsStore::open(const fs::path& file, Log& log) {
-    std::optional<OpenedFile> opened = openOrReplace(file, log);
+std::unique_ptr<SettingsStore> SettingsStore::open(const fs::path& file, Log& log,
+                                                   const StoreOpenOptions& options) {
+    std::optional<OpenedFile> opened =
+        options.readOnly ? openForReading(file, options, log) : openOrReplace(file, options, log);
     if (!opened) {
         return inMemory(log);
+    }
+    if (!options.readOnly && !opened->write) {
+        log.warning(
+            "settings: " + quoted(file) +
+            " is read-only; what it holds is read, but progress will not be saved this run");
     }
     auto database = std::make_unique<Database>(
         Database{file, std::move(opened->connection), std::move(opened->write)});
@@ -194,9 +272,9 @@ SettingsStore::SettingsStore(Log& log, std::unique_ptr<Database> database,
     }
 }
 
-SettingsStore::~SettingsStore() {
-    checkpoint();
-}
+// The connection's close folds the write-ahead log into the file when no other connection has it
+// open, without waiting for one that has.
+SettingsStore::~SettingsStore() = default;
 
 template <class T> T SettingsStore::get(std::string_view key, T def) const {
     const auto found = values_.find(key);
@@ -220,27 +298,25 @@ float SettingsStore::getFloat(std::string_view key, float def) const {
     return get(key, def);
 }
 
-void SettingsStore::setInt(std::string_view key, std::int32_t value) {
-    set(key, value);
+bool SettingsStore::setInt(std::string_view key, std::int32_t value) {
+    return set(key, value);
 }
 
-void SettingsStore::setFloat(std::string_view key, float value) {
-    set(key, value);
+bool SettingsStore::setFloat(std::string_view key, float value) {
+    return set(key, value);
 }
 
-void SettingsStore::set(std::string_view key, SettingsValue value) {
+bool SettingsStore::set(std::string_view key, SettingsValue value) {
     auto found = values_.find(key);
     if (found == values_.end()) {
         found = values_.emplace(std::string(key), value).first;
     } else {
         found->second = value;
     }
-    if (database_) {
-        save(found->first, value);
-    }
+    return database_ && database_->write && save(found->first, value);
 }
 
-void SettingsStore::save(const std::string& key, SettingsValue value) {
+bool SettingsStore::save(const std::string& key, SettingsValue value) {
     sqlite3* db = database_->connection.get();
     sqlite3_stmt* write = database_->write.get();
     const std::string_view type = valueTypeName(typeOfValue(value));
@@ -252,11 +328,13 @@ void SettingsStore::save(const std::string& key, SettingsValue value) {
     } else {
         sqlite3_bind_double(write, 3, std::get<float>(value));
     }
-    if (sqlite3_step(write) != SQLITE_DONE) {
+    const bool saved = sqlite3_step(write) == SQLITE_DONE;
+    if (!saved) {
         log_.error("settings: cannot save \"" + key + "\" to " + quoted(database_->file) + " (" +
                    sqlite3_errmsg(db) + "); the new value holds only until the game quits");
     }
     sqlite3_reset(write);
+    return saved;
 }
 
 std::optional<ValueType> SettingsStore::typeOf(std::string_view key) const {
@@ -278,7 +356,7 @@ std::vector<SettingsEntry> SettingsStore::list() const {
 }
 
 void SettingsStore::checkpoint() {
-    if (!database_) {
+    if (!database_ || !database_->write) {
         return;
     }
     sqlite3* db = database_->connection.get();

@@ -3,6 +3,7 @@
 // come from memory; every write is its own committed SQLite transaction, so a crash of the process
 // loses nothing already written. Main thread only.
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -38,12 +39,23 @@ struct SettingsEntry {
     bool operator==(const SettingsEntry&) const = default;
 };
 
+struct StoreOpenOptions {
+    // Never changes the file: a missing file reads as empty, and one that is not a settings store
+    // is reported and left where it is. For commands that only read, beside a running game.
+    bool readOnly = false;
+    // How long a write waits for another connection's write to end before it fails. A game's
+    // writes never wait: no other process writes while it holds the data directory.
+    std::chrono::milliseconds busyTimeout{0};
+};
+
 class SettingsStore {
 public:
     // Opens the store kept in `file`, creating it and its folder if missing. A file that is not a
     // settings store is moved aside to `<file>.corrupt-N` and replaced by an empty store; when no
-    // file can be used at all, the store lives in memory for this run. Either case logs one line.
-    static std::unique_ptr<SettingsStore> open(const std::filesystem::path& file, Log& log);
+    // file can be used at all, the store lives in memory for this run. A file that can be read but
+    // not written is read, and its writes are kept in memory only. Each of these logs one line.
+    static std::unique_ptr<SettingsStore> open(const std::filesystem::path& file, Log& log,
+                                               const StoreOpenOptions& options = {});
     // A store that keeps nothing once destroyed.
     static std::unique_ptr<SettingsStore> inMemory(Log& log);
 
@@ -56,10 +68,11 @@ public:
     // A missing key reads as `def`; so does a key stored as the other type, which is logged.
     std::int32_t getInt(std::string_view key, std::int32_t def = 0) const;
     float getFloat(std::string_view key, float def = 0.0f) const;
-    // Replaces the key's value and type. A write that cannot be saved is logged and still holds in
-    // memory until the store is destroyed.
-    void setInt(std::string_view key, std::int32_t value);
-    void setFloat(std::string_view key, float value);
+    // Replaces the key's value and type; true when the write was committed to the file. A write
+    // that cannot be saved still holds in memory until the store is destroyed; it is logged, but
+    // for a store in memory or a read-only file, which said so once when opened.
+    bool setInt(std::string_view key, std::int32_t value);
+    bool setFloat(std::string_view key, float value);
 
     std::optional<ValueType> typeOf(std::string_view key) const;
     // Every entry, sorted by the bytes of the key.
@@ -81,8 +94,8 @@ private:
     SettingsStore(Log& log, std::unique_ptr<Database> database, std::vector<SettingsEntry> entries);
 
     template <class T> T get(std::string_view key, T def) const;
-    void set(std::string_view key, SettingsValue value);
-    void save(const std::string& key, SettingsValue value);
+    bool set(std::string_view key, SettingsValue value);
+    bool save(const std::string& key, SettingsValue value);
 
     Log& log_;
     std::unique_ptr<Database> database_;

@@ -2,6 +2,7 @@
 #include "engine/store/settings_store.h"
 
 #include <bit>
+#include <chrono>
 #include <cmath>
 #include <csignal>
 #include <cstdint>
@@ -31,6 +32,14 @@ std::string readBytes(const fs::path& file) {
 void writeBytes(const fs::path& file, std::string_view bytes) {
     std::ofstream(file, std::ios::binary)
         .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+std::string garbage() {
+    std::string bytes = "definitely not a database\n";
+    for (int i = 0; i < 5000; ++i) {
+        bytes += static_cast<char>((i * 131 + 7) % 256);
+    }
+    return bytes;
 }
 
 fs::path withSuffix(const fs::path& file, std::string_view suffix) {
@@ -293,14 +302,14 @@ TEST_F(SettingsStoreTest, OnlyACheckpointFoldsWritesIntoTheFileItself) {
 
 TEST_F(SettingsStoreTest, AFailedWriteIsLoggedAndStillReadThisRun) {
     auto store = open();
-    store->setInt("Coins", 1);
+    EXPECT_TRUE(store->setInt("Coins", 1));
     {
         // Another connection holding the write lock makes the store's next writes fail at once.
         OtherConnection other(file);
         other.exec("BEGIN IMMEDIATE");
         LogCapture capture(log);
-        store->setInt("Coins", 2);
-        store->setFloat("Volume", 0.5f);
+        EXPECT_FALSE(store->setInt("Coins", 2));
+        EXPECT_FALSE(store->setFloat("Volume", 0.5f));
 
         ASSERT_EQ(capture.lines().size(), 2u);
         EXPECT_EQ(capture.lines()[0].level, LogLevel::Error);
@@ -309,9 +318,124 @@ TEST_F(SettingsStoreTest, AFailedWriteIsLoggedAndStillReadThisRun) {
         EXPECT_EQ(store->getInt("Coins"), 2);
         EXPECT_EQ(store->getFloat("Volume"), 0.5f);
     }
-    store->setInt("Lives", 3);
+    EXPECT_TRUE(store->setInt("Lives", 3));
     store.reset();
     EXPECT_EQ(open()->list(), (std::vector<SettingsEntry>{{"Coins", 1}, {"Lives", 3}}));
+}
+
+TEST_F(SettingsStoreTest, AWriteWaitsForAnotherWriterOnlyAsLongAsAskedAndThenFails) {
+    open()->setInt("Coins", 1);
+    OtherConnection other(file);
+    other.exec("BEGIN IMMEDIATE");
+    auto store = SettingsStore::open(file, log, {.busyTimeout = std::chrono::milliseconds(20)});
+    LogCapture capture(log);
+    EXPECT_FALSE(store->setInt("Coins", 2));
+    EXPECT_EQ(capture.count("\"Coins\""), 1);
+    other.exec("ROLLBACK");
+    EXPECT_TRUE(store->setInt("Coins", 3));
+}
+
+// [SECTION] Files that can be read but not written
+
+// Has SQLite open every main database file read-only, as the system makes it do for a file the
+// process may not write. Permission bits do not stop root, who runs these tests here and in CI.
+class MainFilesOpenReadOnly {
+public:
+    MainFilesOpenReadOnly() : real_(sqlite3_vfs_find(nullptr)), shim_(*real_) {
+        shim_.zName = "main-files-read-only";
+        shim_.pAppData = real_;
+        shim_.xOpen = &openReadOnly;
+        sqlite3_vfs_register(&shim_, 1);
+    }
+    ~MainFilesOpenReadOnly() {
+        sqlite3_vfs_unregister(&shim_);
+        sqlite3_vfs_register(real_, 1);
+    }
+    MainFilesOpenReadOnly(const MainFilesOpenReadOnly&) = delete;
+    MainFilesOpenReadOnly& operator=(const MainFilesOpenReadOnly&) = delete;
+
+private:
+    static int openReadOnly(sqlite3_vfs* vfs, sqlite3_filename name, sqlite3_file* file, int flags,
+                            int* outFlags) {
+        if ((flags & SQLITE_OPEN_MAIN_DB) != 0) {
+            flags = (flags & ~(SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE)) | SQLITE_OPEN_READONLY;
+        }
+        auto* real = static_cast<sqlite3_vfs*>(vfs->pAppData);
+        return real->xOpen(real, name, file, flags, outFlags);
+    }
+
+    sqlite3_vfs* real_;
+    sqlite3_vfs shim_;
+};
+
+const std::vector<SettingsEntry> progress = {
+    {"Privacy Policy Accepted", 1}, {"TotalCoinsEarned", 1150}, {"Vol", 0.5f}};
+
+TEST_F(SettingsStoreTest, AFileThatCannotBeWrittenIsReadAndSaysOnceThatNothingWillBeSaved) {
+    {
+        auto store = open();
+        for (const SettingsEntry& entry : progress) {
+            write(*store, entry);
+        }
+    }
+    {
+        MainFilesOpenReadOnly readOnly;
+        LogCapture capture(log);
+        auto store = open();
+        EXPECT_EQ(store->list(), progress);
+        ASSERT_EQ(capture.lines().size(), 1u);
+        EXPECT_EQ(capture.lines()[0].level, LogLevel::Warning);
+        EXPECT_EQ(capture.lines()[0].text,
+                  "settings: \"" + file.string() +
+                      "\" is read-only; what it holds is read, but progress will not be saved "
+                      "this run");
+
+        // Writes hold for this run only, and say nothing more.
+        EXPECT_FALSE(store->setInt("TotalCoinsEarned", 1300));
+        EXPECT_FALSE(store->setFloat("Vol", 1.0f));
+        EXPECT_EQ(store->getInt("TotalCoinsEarned"), 1300);
+        store->checkpoint();
+        store.reset();
+        EXPECT_EQ(capture.lines().size(), 1u);
+    }
+    EXPECT_FALSE(fs::exists(withSuffix(file, ".corrupt-1")));
+    EXPECT_EQ(open()->list(), progress);
+}
+
+TEST_F(SettingsStoreTest, AReadOnlyOpenSeesAWritersCommitsAndChangesNothing) {
+    auto writer = open();
+    for (const SettingsEntry& entry : progress) {
+        write(*writer, entry);
+    }
+    // The writes are in the write-ahead log only, as while a game runs.
+    LogCapture capture(log);
+    auto reader = SettingsStore::open(file, log, {.readOnly = true});
+    EXPECT_EQ(reader->list(), progress);
+    EXPECT_FALSE(reader->setInt("TotalCoinsEarned", 0));
+    reader.reset();
+    EXPECT_EQ(openCopyOfTheFileAlone()->getInt("TotalCoinsEarned", -1), -1);
+    EXPECT_EQ(writer->getInt("TotalCoinsEarned"), 1150);
+    EXPECT_TRUE(capture.lines().empty());
+}
+
+TEST_F(SettingsStoreTest, AReadOnlyOpenOfAMissingFileIsEmptyAndMakesNothing) {
+    LogCapture capture(log);
+    EXPECT_TRUE(SettingsStore::open(file, log, {.readOnly = true})->list().empty());
+    EXPECT_FALSE(fs::exists(file.parent_path()));
+    EXPECT_TRUE(capture.lines().empty());
+}
+
+TEST_F(SettingsStoreTest, AReadOnlyOpenReportsAFileThatIsNotAStoreAndLeavesItWhereItIs) {
+    fs::create_directories(file.parent_path());
+    writeBytes(file, garbage());
+    LogCapture capture(log);
+    EXPECT_TRUE(SettingsStore::open(file, log, {.readOnly = true})->list().empty());
+    ASSERT_EQ(capture.lines().size(), 1u);
+    EXPECT_EQ(capture.lines()[0].level, LogLevel::Error);
+    EXPECT_NE(capture.lines()[0].text.find("cannot read \"" + file.string() + "\""),
+              std::string::npos);
+    EXPECT_EQ(readBytes(file), garbage());
+    EXPECT_FALSE(fs::exists(withSuffix(file, ".corrupt-1")));
 }
 
 // [SECTION] Unusable files
@@ -321,14 +445,6 @@ struct UnreadableFile {
     // Leaves a file at the path that is not a settings store.
     std::function<void(const fs::path&)> make;
 };
-
-std::string garbage() {
-    std::string bytes = "definitely not a database\n";
-    for (int i = 0; i < 5000; ++i) {
-        bytes += static_cast<char>((i * 131 + 7) % 256);
-    }
-    return bytes;
-}
 
 // Edits the one row a store wrote, as something other than the store might.
 void rewriteRow(const fs::path& file, const char* sql) {
