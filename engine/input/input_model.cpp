@@ -1,6 +1,5 @@
 #include "engine/input/input_model.h"
 
-#include "engine/sdk/ad_network.h"
 #include "engine/ui/ui_model.h"
 
 namespace engine {
@@ -29,8 +28,9 @@ UiModel* InputModel::ui() {
 }
 
 bool InputModel::fullScreenAdUp() const {
-    const AdNetwork* ads = runtime_.findModel<AdNetwork>();
-    return ads != nullptr && ads->fullScreenAdShowing();
+    // The ad registers itself with the UI as an overlay that covers the screen.
+    const UiModel* u = runtime_.findModel<UiModel>();
+    return u != nullptr && u->pointerTaken();
 }
 
 void InputModel::processInput() {

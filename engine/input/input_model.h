@@ -4,8 +4,8 @@
 // events from the backend and applies them in order: a key or button held, pressed this frame,
 // released this frame (the pressed and released edges hold for exactly the frame in which the
 // event is applied). A pointer press goes to the UI's hit test first: when it lands on the UI,
-// the UI gets it (and its drags and release), and the mouse's left button never sees it. While a
-// full-screen ad is up the ad takes the pointer: a press then, its drags and its release reach
+// the UI gets it (and its drags and release), and the mouse's left button never sees it. While the
+// UI says the pointer is taken (a full-screen ad is up) a press, its drags and its release reach
 // neither the UI nor the mouse's left button.
 //
 // Platform axes, raw (no smoothing):
@@ -99,6 +99,7 @@ private:
     void pointerMove(glm::vec2 point);
     float keyAxis(Key negative, Key negative2, Key positive, Key positive2) const;
     UiModel* ui();
+    // An overlay of the UI covers the screen (a full-screen ad).
     bool fullScreenAdUp() const;
 
     Runtime& runtime_;

@@ -1,5 +1,7 @@
 #include "engine/sdk/local_ad_network.h"
 
+#include <algorithm>
+#include <glm/glm.hpp>
 #include <stdexcept>
 
 namespace engine {
@@ -20,6 +22,19 @@ void requireFullScreen(AdFormat format, const char* call) {
 }
 
 } // namespace
+
+ScreenRect adViewArea(AdFormat format, AdPosition position, const ScreenRect& screen,
+                      const ScreenRect& safeArea) {
+    const float points = std::max(1.0f, std::min(screen.width, screen.height) / 360.0f);
+    const glm::vec2 size =
+        format == AdFormat::Banner ? glm::vec2(320, 50) * points : glm::vec2(300, 250) * points;
+    const auto index = static_cast<size_t>(position);
+    // TopLeft, TopCenter, TopRight, Centered, CenterLeft, CenterRight, BottomLeft, ...
+    static constexpr float kColumn[] = {0, 0.5f, 1, 0.5f, 0, 1, 0, 0.5f, 1};
+    static constexpr float kRow[] = {1, 1, 1, 0.5f, 0.5f, 0.5f, 0, 0, 0};
+    return {safeArea.x + (safeArea.width - size.x) * kColumn[index],
+            safeArea.y + (safeArea.height - size.y) * kRow[index], size.x, size.y};
+}
 
 LocalAdNetwork::LocalAdNetwork(Runtime& runtime, AdNetworkSettings settings, uint64_t seed,
                                std::function<bool()> reachable)

@@ -14,6 +14,7 @@
 #include "engine/sdk/ad_network.h"
 #include "engine/sdk/ad_settings.h"
 #include "engine/sdk/deliveries.h"
+#include "engine/ui/screen_rect.h"
 
 #include <deque>
 #include <functional>
@@ -43,6 +44,12 @@ struct AdUnitState {
     bool refreshDue = false;
     bool started = false;
 };
+
+// Where a banner or the medium rectangle lies at `position` on a screen of `screen` pixels: sized
+// in points of a 360-point-wide phone held upright (a banner 320 x 50 of them, the medium
+// rectangle 300 x 250) and placed at its anchor inside `safeArea`.
+ScreenRect adViewArea(AdFormat format, AdPosition position, const ScreenRect& screen,
+                      const ScreenRect& safeArea);
 
 class LocalAdNetwork : public AdNetwork {
 public:

@@ -2,9 +2,11 @@
 
 #include "engine/scene/runtime.h"
 #include "engine/sdk/local_ad_network.h"
+#include "engine/sdk/local_ad_overlay.h"
 #include "engine/sdk/local_analytics.h"
 #include "engine/services/device_services.h"
 #include "engine/setup.h"
+#include "engine/ui/ui_model.h"
 
 namespace engine {
 
@@ -32,9 +34,14 @@ void installLocalAdNetwork(Runtime& runtime, const HeadlessOptions& options) {
     } else {
         options.ads.applyTo(settings);
     }
-    runtime.addModel<AdNetwork>(std::make_unique<LocalAdNetwork>(
-        runtime, std::move(settings), runtime.config().seed ^ kAdNetworkStream,
-        reachability(runtime, options.offline)));
+    auto network = std::make_unique<LocalAdNetwork>(runtime, std::move(settings),
+                                                    runtime.config().seed ^ kAdNetworkStream,
+                                                    reachability(runtime, options.offline));
+    // The ads lie over the UI, which answers for them to input and the window.
+    if (auto* ui = runtime.findModel<UiModel>()) {
+        ui->addOverlay(std::make_unique<LocalAdOverlay>(runtime, *network));
+    }
+    runtime.addModel<AdNetwork>(std::move(network));
 }
 
 void installLocalAnalytics(Runtime& runtime, const HeadlessOptions& options) {

@@ -99,6 +99,35 @@ UiHit UiModel::hitTest(glm::vec2 point) {
     return {};
 }
 
+UiOverlay& UiModel::addOverlay(std::unique_ptr<UiOverlay> overlay) {
+    return *overlays_.emplace_back(std::move(overlay));
+}
+
+bool UiModel::pointerTaken() const {
+    return std::ranges::any_of(overlays_, [](const auto& o) { return o->coversScreen(); });
+}
+
+void UiModel::overlayAreas(std::vector<ScreenRect>& out) const {
+    for (const auto& overlay : overlays_) {
+        overlay->coveredAreas(*this, out);
+    }
+}
+
+bool UiModel::pressOverlay(glm::vec2 point) {
+    for (auto it = overlays_.rbegin(); it != overlays_.rend(); ++it) {
+        if ((*it)->press(*this, point)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void UiModel::drawOverlays(OverlayPainter& painter) {
+    for (const auto& overlay : overlays_) {
+        overlay->draw(*this, painter);
+    }
+}
+
 void UiModel::routePointerDown(glm::vec2 point, PointerTarget* handler) {
     queue_.push_back({PointerEvent::Type::Down, point,
                       handler != nullptr ? refTo(*handler) : Ref<PointerTarget>()});

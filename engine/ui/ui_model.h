@@ -8,11 +8,15 @@
 // orders the later in the hierarchy (active scene, then the objects that survive loads); inside a
 // canvas, later siblings before earlier ones and children before their parent. World canvases
 // are not hit.
+//
+// Overlays that other layers register (ads) lie over every canvas: one that covers the screen
+// takes the pointer, and the input model asks here whether it is taken.
 
 #include "engine/scene/handle.h"
 #include "engine/scene/runtime.h"
 #include "engine/ui/pointer_target.h"
 #include "engine/ui/screen_rect.h"
+#include "engine/ui/ui_overlay.h"
 
 #include <functional>
 #include <glm/glm.hpp>
@@ -65,6 +69,18 @@ public:
     // Root screen canvases, bottom first, as they are drawn.
     const std::vector<Canvas*>& screenCanvases();
 
+    // [SECTION] Overlays, drawn over every canvas, the latest registered on top
+    // Kept as long as the UI model. What an overlay shows may go first (models installed after
+    // the UI are destroyed before it); nothing asks an overlay anything once the runtime is going.
+    UiOverlay& addOverlay(std::unique_ptr<UiOverlay> overlay);
+    // An overlay covers the whole screen: presses reach neither the UI nor the world.
+    bool pointerTaken() const;
+    // The rectangles that overlays cover, short of the whole screen, appended to `out`.
+    void overlayAreas(std::vector<ScreenRect>& out) const;
+    // Gives a press to the topmost overlay that takes it; true when one did.
+    bool pressOverlay(glm::vec2 point);
+    void drawOverlays(OverlayPainter& painter);
+
     void processInput() override;
     void render() override { backend_->render(*this); }
 
@@ -83,6 +99,7 @@ private:
     std::vector<PointerEvent> queue_;
     std::vector<Canvas*> canvases_;
     Ref<PointerTarget> pressed_;
+    std::vector<std::unique_ptr<UiOverlay>> overlays_;
 };
 
 // "#id:Kind", or "'Path':Kind" for an object without an id: how the trace names a component.

@@ -7,7 +7,6 @@
 #include "engine/render/render_model.h"
 #include "engine/scene/runtime.h"
 #include "engine/scene/scene_object.h"
-#include "engine/sdk/local_ad_network.h"
 #include "engine/ui/button.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/slider.h"
@@ -75,7 +74,7 @@ void GlUi::render(UiModel& ui) {
     for (const Canvas* canvas : ui.screenCanvases()) {
         drawTree(canvas->object());
     }
-    drawAds();
+    ui.drawOverlays(*this);
     if (overlay_ != nullptr) {
         drawOverlay();
     }
@@ -309,112 +308,8 @@ void GlUi::text(std::string_view content, const ScreenRect& r, int size, Colour 
     }
 }
 
-// [SECTION] Ads of the local ad network
-
-namespace {
-
-const char* fullScreenTitle(AdFormat format) {
-    switch (format) {
-    case AdFormat::Rewarded:
-        return "Rewarded video";
-    case AdFormat::AppOpen:
-        return "App-open ad";
-    default:
-        return "Interstitial ad";
-    }
-}
-
-} // namespace
-
-// Ads are sized in points of a 360-wide phone screen held upright, so a banner is 320 x 50 of
-// them at any window size.
-ScreenRect GlUi::adRect(const AdUnitState& unit) const {
-    const float points = std::max(1.0f, static_cast<float>(std::min(size_.x, size_.y)) / 360.0f);
-    const glm::vec2 size = unit.format == AdFormat::Banner ? glm::vec2(320, 50) * points
-                                                           : glm::vec2(300, 250) * points;
-    const ScreenRect area = safeArea_.width > 0.0f ? safeArea_
-                                                   : ScreenRect{0, 0, static_cast<float>(size_.x),
-                                                                static_cast<float>(size_.y)};
-    const auto index = static_cast<int>(unit.position);
-    // TopLeft, TopCenter, TopRight, Centered, CenterLeft, CenterRight, BottomLeft, ...
-    static constexpr float kColumn[] = {0, 0.5f, 1, 0.5f, 0, 1, 0, 0.5f, 1};
-    static constexpr float kRow[] = {1, 1, 1, 0.5f, 0.5f, 0.5f, 0, 0, 0};
-    return {area.x + (area.width - size.x) * kColumn[index],
-            area.y + (area.height - size.y) * kRow[index], size.x, size.y};
-}
-
-ScreenRect GlUi::closeRect() const {
-    const float side = std::max(48.0f, static_cast<float>(std::min(size_.x, size_.y)) * 0.08f);
-    return {static_cast<float>(size_.x) - side - 16.0f, static_cast<float>(size_.y) - side - 16.0f,
-            side, side};
-}
-
-void GlUi::drawAds() {
-    auto* network = dynamic_cast<LocalAdNetwork*>(runtime_.findModel<AdNetwork>());
-    if (network == nullptr) {
-        return;
-    }
-    for (const AdUnitState& unit : network->units()) {
-        if (isFullScreen(unit.format) || !unit.created || !unit.visible || !unit.hasAd) {
-            continue;
-        }
-        const ScreenRect r = adRect(unit);
-        rect(r, unit.color.a > 0.0f ? unit.color : Colour{0.1f, 0.1f, 0.1f, 1.0f});
-        rect({r.x + 2, r.y + 2, r.width - 4, r.height - 4}, {0.95f, 0.95f, 0.92f, 1.0f});
-        scratch_.assign("Ad · ").append(unit.network);
-        text(scratch_, r, static_cast<int>(r.height * 0.3f), {0.2f, 0.2f, 0.2f, 1},
-             TextAlignment::Centre);
-    }
-    const AdUnitState* shown = network->showingAd();
-    const double now = runtime_.clock().realTime();
-    if (shown != shownAd_) {
-        shownAd_ = shown;
-        shownSince_ = now;
-    }
-    if (shown == nullptr) {
-        return;
-    }
-    const auto w = static_cast<float>(size_.x);
-    const auto h = static_cast<float>(size_.y);
-    rect({0, 0, w, h}, {0.05f, 0.06f, 0.09f, 0.96f});
-    const int title = std::max(18, size_.y / 14);
-    text(fullScreenTitle(shown->format), {0, h * 0.55f, w, h * 0.2f}, title, {1, 1, 1, 1},
-         TextAlignment::Centre);
-    scratch_.assign("from ").append(shown->network);
-    text(scratch_, {0, h * 0.42f, w, h * 0.12f}, title / 2, {0.8f, 0.8f, 0.8f, 1},
-         TextAlignment::Centre);
-    const double left = std::max(0.0, network->settings().displaySeconds - (now - shownSince_));
-    char countdown[48];
-    std::snprintf(countdown, sizeof countdown, "closes in %.0f s", std::ceil(left));
-    text(countdown, {0, h * 0.3f, w, h * 0.1f}, title / 2, {0.95f, 0.75f, 0.2f, 1},
-         TextAlignment::Centre);
-    const ScreenRect close = closeRect();
-    rect(close, {0.85f, 0.85f, 0.85f, 1.0f});
-    text("X", close, static_cast<int>(close.height * 0.6f), {0.1f, 0.1f, 0.1f, 1},
-         TextAlignment::Centre);
-}
-
 bool GlUi::takeAdPress(glm::vec2 point) {
-    auto* network = dynamic_cast<LocalAdNetwork*>(runtime_.findModel<AdNetwork>());
-    if (network == nullptr) {
-        return false;
-    }
-    if (const AdUnitState* shown = network->showingAd()) {
-        if (closeRect().contains(point)) {
-            network->closeFullScreenAd();
-        } else {
-            network->click(shown->adUnitId);
-        }
-        return true;
-    }
-    for (const AdUnitState& unit : network->units()) {
-        if (!isFullScreen(unit.format) && unit.created && unit.visible && unit.hasAd &&
-            adRect(unit).contains(point)) {
-            network->click(unit.adUnitId);
-            return true;
-        }
-    }
-    return false;
+    return runtime_.model<UiModel>().pressOverlay(point);
 }
 
 // [SECTION] Overlay

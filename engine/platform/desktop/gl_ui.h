@@ -5,9 +5,8 @@
 // ships) with their fills, texts in DejaVu Sans, sliders, buttons darkened while pressed and
 // faded while not interactable. World canvases (health bars over cars) are drawn first, facing
 // the camera that shows them at their object's place and scaled with its distance
-// (world_canvas.h). Over the canvases go the
-// local ad network's banners and medium rectangles at their anchors and full-screen ads as a
-// panel with a countdown and a close button, and last the frame-time overlay. Everything is one
+// (world_canvas.h). Over the canvases go the overlays registered with the UI model (the ads),
+// drawn through this backend as their painter, and last the frame-time overlay. Everything is one
 // batch from one texture (font_atlas.h).
 
 #include "engine/platform/desktop/font_atlas.h"
@@ -27,14 +26,12 @@ namespace engine {
 
 class Canvas;
 class GlRender;
-class LocalAdNetwork;
-struct AdUnitState;
 class SceneObject;
 class UiImage;
 class Slider;
 struct FrameTimes;
 
-class GlUi final : public UiBackend {
+class GlUi final : public UiBackend, public OverlayPainter {
 public:
     // Null, with `error` set, when the UI shader does not build.
     static std::unique_ptr<GlUi> create(Runtime& runtime, GlRender& render,
@@ -49,8 +46,8 @@ public:
         size_ = size;
         safeArea_ = safeArea;
     }
-    // A press at `point` (screen pixels) that an ad on screen takes: the close button or the body
-    // of a full-screen ad (which covers the game), or a banner. True when the game must not see it.
+    // A press at `point` (screen pixels) that an overlay of the UI takes (an ad: the whole screen
+    // while a full-screen one is up, or a banner). True when the game must not see it.
     bool takeAdPress(glm::vec2 point);
     // Where the UI element's rectangle `r` (in its canvas's space) is drawn on the screen: as it
     // is on a screen canvas, placed and scaled on a world canvas; nothing when a world canvas is
@@ -59,10 +56,12 @@ public:
     // Shown over everything while set; null hides the overlay.
     void setOverlay(const FrameTimes* times) { overlay_ = times; }
 
-    // [SECTION] Drawing, for the overlay and tests of layout
-    void rect(const ScreenRect& r, Colour c);
+    // [SECTION] Drawing, for the overlays and tests of layout
+    void rect(const ScreenRect& r, Colour c) override;
     void text(std::string_view text, const ScreenRect& r, int size, Colour c,
-              TextAlignment alignment);
+              TextAlignment alignment) override;
+    float textWidth(std::string_view line, int size) override { return lineWidth(line, size); }
+    float lineHeight(int size) override { return font_->lineHeight(size); }
 
 private:
     struct Vertex {
@@ -77,9 +76,6 @@ private:
     void collectWorldCanvases(SceneObject& object);
     void drawTree(const SceneObject& object);
     ScreenRect place(const ScreenRect& r) const;
-    void drawAds();
-    ScreenRect adRect(const AdUnitState& unit) const;
-    ScreenRect closeRect() const;
     void drawImage(const UiImage& image);
     void drawRadial(const UiImage& image, const ScreenRect& r, Colour c);
     void drawSlider(const Slider& slider);
@@ -101,14 +97,10 @@ private:
     // World canvases are drawn at a place and scale on the screen; screen canvases as they are.
     glm::vec2 offset_{0.0f};
     float scale_ = 1.0f;
-    // When the full-screen ad on screen came up, for its countdown.
-    const AdUnitState* shownAd_ = nullptr;
-    double shownSince_ = 0.0;
     // Reused every frame.
     std::vector<Vertex> vertices_;
     std::vector<std::string_view> lines_;
     std::vector<Canvas*> worldCanvases_;
-    std::string scratch_;
 };
 
 } // namespace engine
