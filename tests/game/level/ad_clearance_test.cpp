@@ -1,0 +1,211 @@
+// No banner or medium rectangle covers a control or a text the player needs. The shipped gameplay
+// scene is played headless at three screen sizes through every dialog and in play (objective,
+// play, pause, level complete, a restart into a level with a cutscene and its skip button, level
+// failed, home to the main menu), and at every frame no active button's or text's rectangle meets
+// the rectangle of a banner or medium rectangle on screen. The rectangles are the UI's own layout
+// (uiAreaOf) and the areas the ad network's overlay gives the UI model, at the anchors the facade
+// holds; a full-screen ad covers everything by design and closes by itself or by its button.
+
+#include "engine/sdk/ad_settings.h"
+#include "engine/store/settings_store.h"
+#include "engine/ui/button.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/text.h"
+#include "engine/ui/ui_model.h"
+#include "engine/ui/ui_rect.h"
+#include "game/kinds.h"
+#include "game/level/GameplayScript_Handler.h"
+#include "game/level/StoredKeys.h"
+#include "tests/support/runtime_fixture.h"
+
+#include <functional>
+#include <gtest/gtest.h>
+#include <memory>
+#include <ostream>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using engine::SceneObject;
+using engine::ScreenRect;
+
+std::string describe(const ScreenRect& r) {
+    std::ostringstream os;
+    os << "[" << r.x << ", " << r.y << " " << r.width << " x " << r.height << "]";
+    return os.str();
+}
+
+// Sharing more than an edge.
+bool meet(const ScreenRect& a, const ScreenRect& b) {
+    return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height &&
+           b.y < a.y + a.height;
+}
+
+struct Screen {
+    int width;
+    int height;
+    friend void PrintTo(const Screen& s, std::ostream* os) { *os << s.width << "x" << s.height; }
+};
+
+engine::HeadlessOptions screenOf(Screen size) {
+    engine::HeadlessOptions options;
+    options.screenWidth = size.width;
+    options.screenHeight = size.height;
+    // Every view fills, so that each is on screen whenever the game shows it.
+    options.ads.fillRate = 1.0;
+    options.ads.displayFailureRate = 0.0;
+    return options;
+}
+
+class AdClearance : public testing::TestWithParam<Screen> {
+protected:
+    AdClearance() : fx(CONVOY_ASSETS, screenOf(GetParam())) {
+        game::registerGameKinds(fx.kinds);
+        store = engine::SettingsStore::inMemory(fx.rt().log());
+        fx.rt().setStore(store.get());
+        // Consent given, as the splash stores it, so the ads are set up.
+        game::keys::PrivacyPolicy.write(*store, 1);
+    }
+
+    engine::UiModel& ui() { return fx.rt().model<engine::UiModel>(); }
+    SceneObject* find(const char* id) { return fx.rt().findById(id); }
+    bool active(const char* id) {
+        SceneObject* o = find(id);
+        return o != nullptr && o->activeInHierarchy();
+    }
+    void click(const char* id) {
+        ASSERT_TRUE(active(id)) << id << " is not on screen";
+        find(id)->get<engine::Button>()->onClick.raise();
+    }
+    game::GameplayScript_Handler& controller() {
+        return *find("gameplay")->get<game::GameplayScript_Handler>();
+    }
+
+    // One frame, then the check.
+    void step(const std::string& state) {
+        fx.frame();
+        checkClearance(state);
+    }
+    void play(const std::string& state, double seconds) {
+        for (int i = 0; i < static_cast<int>(seconds * 60); ++i) {
+            step(state);
+        }
+    }
+    void playUntil(const std::string& state, const std::function<bool()>& done, double within) {
+        for (int i = 0; i < static_cast<int>(within * 60) && !done(); ++i) {
+            step(state);
+        }
+        ASSERT_TRUE(done()) << state << ": not reached within " << within << " s";
+    }
+
+    std::vector<ScreenRect> adsOnScreen() {
+        std::vector<ScreenRect> areas;
+        ui().overlayAreas(areas);
+        return areas;
+    }
+    // How many banners and medium rectangles show now, so that no state passes with none.
+    void expectAds(const std::string& state, size_t count) {
+        EXPECT_EQ(adsOnScreen().size(), count) << "ads on screen in " << state;
+    }
+
+    void checkClearance(const std::string& state) {
+        const std::vector<ScreenRect> ads = adsOnScreen();
+        if (ads.empty()) {
+            return;
+        }
+        for (const engine::Canvas* canvas : ui().screenCanvases()) {
+            checkTree(state, canvas->object(), ads);
+        }
+    }
+    void checkTree(const std::string& state, const SceneObject& o,
+                   const std::vector<ScreenRect>& ads) {
+        if (!o.activeInHierarchy()) {
+            return;
+        }
+        const auto* button = o.get<engine::Button>();
+        const auto* text = o.get<engine::Text>();
+        const bool needed = (button != nullptr && button->enabled()) ||
+                            (text != nullptr && text->enabled() && !text->text.empty());
+        if (needed) {
+            const ScreenRect area = engine::uiAreaOf(o);
+            for (const ScreenRect& ad : ads) {
+                if (meet(area, ad)) {
+                    faults.insert(state + ": " + o.path() + " " + describe(area) +
+                                  " meets an ad at " + describe(ad));
+                }
+            }
+        }
+        for (const SceneObject* child : o.children()) {
+            checkTree(state, *child, ads);
+        }
+    }
+
+    testing_support::RuntimeFixture fx;
+    std::unique_ptr<engine::SettingsStore> store;
+    std::set<std::string> faults;
+};
+
+TEST_P(AdClearance, NoBannerOrMediumRectangleCoversAButtonOrATextInAnyDialogOrInPlay) {
+    ASSERT_TRUE(fx.rt().loadSceneNow("1.Gameplay"));
+    playUntil(
+        "the loading screen", [&] { return active("objective"); }, 12);
+    play("the objective dialog", 0.5);
+    expectAds("the objective dialog", 1);
+
+    click("objectiveOk");
+    play("play", 5);
+    expectAds("play", 1);
+    ASSERT_TRUE(active("thermalButton") && active("gogglesButton") && active("fireButton"));
+
+    click("pauseButton");
+    play("the pause dialog", 1);
+    expectAds("the pause dialog", 1);
+    click("pauseResume");
+    play("play after the pause", 1);
+
+    controller().levelFail_CompleteStatusEvent(true);
+    playUntil(
+        "the level's end", [&] { return active("complete"); }, 5);
+    play("the level complete dialog", 4);
+    expectAds("the level complete dialog", 2);
+
+    // The level with a cutscene, whose skip button comes while the gameplay banner shows.
+    game::keys::SelectedLevel.write(*store, 2);
+    click("completeRestart");
+    playUntil(
+        "the restart", [&] { return active("skipButton"); }, 20);
+    play("the cutscene", 1);
+    expectAds("the cutscene", 1);
+    playUntil(
+        "the cutscene", [&] { return active("objective"); }, 10);
+    click("objectiveOk");
+    play("play of level 2", 2);
+
+    controller().levelFail_CompleteStatusEvent(false);
+    playUntil(
+        "the level's end", [&] { return active("failed"); }, 5);
+    play("the level failed dialog", 4);
+    expectAds("the level failed dialog", 2);
+
+    click("failedHome");
+    playUntil(
+        "going home", [&] { return fx.rt().activeSceneName() == "MainMenu"; }, 20);
+    play("the main menu", 2);
+    expectAds("the main menu", 1);
+
+    for (const std::string& fault : faults) {
+        ADD_FAILURE() << fault;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, AdClearance,
+                         testing::Values(Screen{1280, 720}, Screen{1920, 1080}, Screen{2340, 1080}),
+                         [](const testing::TestParamInfo<Screen>& info) {
+                             return std::to_string(info.param.width) + "x" +
+                                    std::to_string(info.param.height);
+                         });
+
+} // namespace
