@@ -119,6 +119,26 @@ std::optional<PlayOptions> parsePlayOptions(const std::vector<std::string>& args
 
 // [SECTION] Playing
 
+std::string unattendedBy(const PlayOptions& p) {
+    const RunOptions& r = p.run.run;
+    if (r.seconds >= 0.0) {
+        return "--seconds";
+    }
+    if (!p.screenshot.empty()) {
+        return "--screenshot";
+    }
+    if (r.until != RunOptions::Until::Limits) {
+        return "--until";
+    }
+    if (!r.input.empty()) {
+        return "--input";
+    }
+    if (!r.autoplay.empty()) {
+        return "--autoplay";
+    }
+    return {};
+}
+
 int playCommand(const PlayOptions& p, Clock::time_point processStart) {
     const RunOptions& r = p.run.run;
     const auto assetsDir = resolveAssetsDir(p.run.assetsDir);
@@ -136,6 +156,7 @@ int playCommand(const PlayOptions& p, Clock::time_point processStart) {
     desktop.shaderDir = shaderDirFor(assetsDir);
     desktop.screenshot = p.screenshot;
     desktop.screenshotAt = p.screenshotAt;
+    desktop.unattended = unattendedBy(p);
     desktop.device = r.headlessOptions;
     desktop.device.dataDir = dataDir;
     if (!loadInputScript(r, desktop.device.inputScript)) {

@@ -26,6 +26,10 @@ struct PlayOptions {
 // `args` are those after "play"; null, with `error` saying what is wrong, for bad arguments.
 std::optional<PlayOptions> parsePlayOptions(const std::vector<std::string>& args,
                                             std::string& error);
+// The option that makes the run one that no person plays, which keeps it running when the window
+// loses the focus: a time limit (--seconds), a screenshot, --until, an input script or an
+// automatic player; empty for a run a person plays, which pauses without the focus.
+std::string unattendedBy(const PlayOptions& options);
 int playCommand(const PlayOptions& options, std::chrono::steady_clock::time_point processStart);
 // `play ARGS...`: parses, then plays; bad arguments exit 2 with the problem and the usage.
 int playMain(const std::vector<std::string>& args,

@@ -67,6 +67,26 @@ TEST(PlayOptions, WhatPlayCannotDoIsRefusedSayingWhy) {
     }
 }
 
+TEST(PlayOptions, ARunWithALimitAScriptOrAnAutomaticPlayerGoesOnWithoutTheFocus) {
+    const std::pair<std::vector<std::string>, const char*> cases[] = {
+        {{}, ""},
+        {{"--scene", "1.Gameplay", "--windowed", "800x600", "--trace", "t.jsonl"}, ""},
+        {{"--seconds", "3"}, "--seconds"},
+        {{"--screenshot", "a.png"}, "--screenshot"},
+        {{"--screenshot", "a.png", "--at", "2"}, "--screenshot"},
+        {{"--until", "outcome"}, "--until"},
+        {{"--input", "play.json"}, "--input"},
+        {{"--autoplay"}, "--autoplay"},
+        {{"--autoplay=gunner"}, "--autoplay"},
+    };
+    for (const auto& [args, unattended] : cases) {
+        std::string error;
+        const auto p = app::parsePlayOptions(args, error);
+        ASSERT_TRUE(p) << error;
+        EXPECT_EQ(app::unattendedBy(*p), unattended) << testing::PrintToString(args);
+    }
+}
+
 TEST(PlayOptions, TheDemoIsAHeadlessAutoplayedRunOfTheGameplaySceneForAtMostTwoMinutes) {
     const auto args = app::demoRunArguments("/tmp/d");
     const std::string line = testing::PrintToString(args);

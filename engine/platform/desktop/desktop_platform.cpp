@@ -81,7 +81,11 @@ std::string displayDriver() {
     return driver;
 }
 
-DesktopPlatform::DesktopPlatform(const DesktopOptions& options) : options_(options) {}
+DesktopPlatform::DesktopPlatform(const DesktopOptions& options) : options_(options) {
+    if (!options_.unattended.empty()) {
+        pacer_.keepRunningUnfocused();
+    }
+}
 
 std::unique_ptr<DesktopPlatform> DesktopPlatform::open(const DesktopOptions& options,
                                                        std::string& error) {
@@ -237,7 +241,7 @@ void DesktopPlatform::pumpEvents() {
         } else if (e.type == SDL_WINDOWEVENT) {
             switch (e.window.event) {
             case SDL_WINDOWEVENT_FOCUS_LOST:
-                pacer_.focusLost();
+                focusLost();
                 break;
             case SDL_WINDOWEVENT_FOCUS_GAINED:
                 pacer_.focusGained();
@@ -259,6 +263,16 @@ void DesktopPlatform::pumpEvents() {
         } else if (!adTakes(e)) {
             input_->take(e);
         }
+    }
+}
+
+void DesktopPlatform::focusLost() {
+    pacer_.focusLost();
+    if (!options_.unattended.empty() && !saidUnfocused_ && runtime_ != nullptr) {
+        saidUnfocused_ = true;
+        runtime_->log().info("window: the focus went to another window; the run goes on without "
+                             "it, since no person plays it (" +
+                             options_.unattended + ")");
     }
 }
 

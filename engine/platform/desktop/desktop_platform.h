@@ -8,7 +8,8 @@
 // Vertical sync and the target frame rate follow the device services. F3 shows or hides the
 // frame-time overlay. A screenshot (a PNG of the screen as drawn, UI included) can be taken of
 // the first frame at or past a given unscaled time; the run goes on, and the trace gets a
-// "screenshot" line telling where each object and UI image lies in it.
+// "screenshot" line telling where each object and UI image lies in it. Without the focus the
+// loop runs no frames, unless the run is unattended (DesktopOptions::unattended).
 
 #include "engine/platform/desktop/frame_pacer.h"
 #include "engine/platform/headless/headless_platform.h"
@@ -40,6 +41,10 @@ struct DesktopOptions {
     // The device, ads, data directory and input script, as for a headless run; the screen's
     // size there is the window's.
     HeadlessOptions device;
+    // What makes this a run that no person plays ("--seconds", "--input", ...), which then keeps
+    // running when the window loses the focus and says so once; empty for a run a person plays,
+    // which pauses without the focus.
+    std::string unattended;
 };
 
 // The name of the video driver SDL picks here, when it is one that shows a window ("x11",
@@ -68,6 +73,7 @@ public:
 private:
     explicit DesktopPlatform(const DesktopOptions& options);
     void pumpEvents();
+    void focusLost();
     bool adTakes(const SDL_Event& event);
     void toggleDebugView(bool overlay);
     void applyDisplaySettings();
@@ -89,6 +95,7 @@ private:
     bool colliders_ = false;
     bool closed_ = false;
     bool screenshotTaken_ = false;
+    bool saidUnfocused_ = false;
     int appliedSwapInterval_ = -1;
     glm::ivec2 screen_{0};
 };

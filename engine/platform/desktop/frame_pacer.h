@@ -5,8 +5,10 @@
 // step in fixed 0.02 s slices). From a minimise or a lost focus until the restore or the regained
 // focus there is no frame at all, and the time that passed meanwhile is dropped, so the game
 // picks up where it was. A window that has had no focus event counts as focused (without a
-// window manager, as under Xvfb, none may come). The time scale is never touched: a pause that
-// a dialog made is the game's own.
+// window manager, as under Xvfb, none may come). A run that no person plays (it has a time limit,
+// an input script, an automatic player) is told to keep running without the focus: without a
+// window manager another window takes the focus and never gives it back. The time scale is never
+// touched: a pause that a dialog made is the game's own.
 
 #include <array>
 #include <cstddef>
@@ -20,6 +22,7 @@ public:
     // The step of the first frame, and of the first after a suspension.
     static constexpr double kNominalStep = 1.0 / 60.0;
 
+    void keepRunningUnfocused() { pausesUnfocused_ = false; }
     void focusLost() { focused_ = false; }
     void focusGained() {
         resumeIf([this] { focused_ = true; });
@@ -28,7 +31,7 @@ public:
     void restored() {
         resumeIf([this] { minimised_ = false; });
     }
-    bool suspended() const { return minimised_ || !focused_; }
+    bool suspended() const { return minimised_ || (!focused_ && pausesUnfocused_); }
 
     // The step of a frame that starts at `now` (seconds of the wall clock), or nothing while
     // suspended.
@@ -47,6 +50,7 @@ private:
     }
 
     bool focused_ = true;
+    bool pausesUnfocused_ = true;
     bool minimised_ = false;
     std::optional<double> last_;
 };

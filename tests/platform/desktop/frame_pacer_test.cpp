@@ -1,5 +1,6 @@
 // The desktop loop's timing: clamped steps from the wall clock, and no frames while the window is
-// minimised or in the background, with the time away dropped.
+// minimised or in the background (unless the run is told to keep running without the focus), with
+// the time away dropped.
 
 #include "engine/platform/desktop/frame_pacer.h"
 
@@ -61,6 +62,19 @@ TEST(FramePacer, StillMinimisedAfterFocusReturnsAndAWindowWithoutFocusEventsRuns
     pacer.focusLost();
     pacer.focusGained();
     EXPECT_TRUE(pacer.suspended());
+}
+
+TEST(FramePacer, ARunToldToKeepRunningUnfocusedStepsOnWithoutTheFocusButNotMinimised) {
+    FramePacer pacer;
+    pacer.keepRunningUnfocused();
+    pacer.beginFrame(10.0);
+    pacer.focusLost();
+    EXPECT_FALSE(pacer.suspended());
+    EXPECT_NEAR(*pacer.beginFrame(10.02), 0.02, 1e-9) << "the wall clock goes on counting";
+    pacer.minimised();
+    EXPECT_FALSE(pacer.beginFrame(10.5));
+    pacer.restored();
+    EXPECT_DOUBLE_EQ(*pacer.beginFrame(11.0), FramePacer::kNominalStep);
 }
 
 TEST(FramePacer, WaitKeepsToTheTargetRateAndNotWithout) {
