@@ -137,7 +137,8 @@ void Gunner::findFireButton(engine::Runtime& runtime) {
         return;
     }
     fireButton_ = {};
-    holding_ = false;
+    // The button that was held has gone (a scene load) or no longer fires this gun.
+    letGo(runtime);
     if (gun == nullptr) {
         return;
     }
@@ -203,31 +204,40 @@ bool Gunner::inView(engine::Runtime& runtime, const game::Player& gun, const Tar
 void Gunner::holdFire(engine::Runtime& runtime, bool hold) {
     engine::Button* button = fireButton_.get();
     if (button == nullptr) {
-        holding_ = false;
+        letGo(runtime);
         return;
     }
     // A press is delivered in the next frame's UI events; after that, a button that is not
-    // pressed has lost the hold (released by another press, or hidden).
+    // pressed has lost the hold (hidden, or let go by another pointer that held it first), and
+    // the gunner's pointer goes up so that it can press again.
     if (holding_ && ++pressFrames_ > 1 && !button->pressed()) {
-        holding_ = false;
+        letGo(runtime);
     }
     if (hold == holding_) {
         return;
     }
-    auto& input = runtime.model<engine::InputModel>();
-    const glm::vec2 centre = engine::uiAreaOf(button->object()).centre();
     if (!hold) {
-        input.apply(engine::InputEvent::pointerUp(centre));
-        holding_ = false;
+        letGo(runtime);
         return;
     }
-    if (!button->isActiveAndEnabled() || !button->interactable ||
+    auto& input = runtime.model<engine::InputModel>();
+    const glm::vec2 centre = engine::uiAreaOf(button->object()).centre();
+    if (!button->isActiveAndEnabled() || !button->interactable || input.pointerHeld(kPointer) ||
         runtime.model<engine::UiModel>().hitTest(centre).handler != button) {
         return;
     }
-    input.apply(engine::InputEvent::pointerDown(centre));
+    input.apply(engine::InputEvent::pointerDown(centre, kPointer));
     holding_ = true;
     pressFrames_ = 0;
+}
+
+// Where it pressed, so that a release over the button still clicks it.
+void Gunner::letGo(engine::Runtime& runtime) {
+    if (holding_) {
+        auto& input = runtime.model<engine::InputModel>();
+        input.apply(engine::InputEvent::pointerUp(input.pointerPosition(kPointer), kPointer));
+        holding_ = false;
+    }
 }
 
 } // namespace app

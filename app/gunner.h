@@ -5,7 +5,9 @@
 // together) and holds the fire button while the target is in view: a ray from the muzzle along the
 // gun, on the gun's layers and within its range, meets the target first. It lets go when nothing is
 // in view, while the game is paused, and when the gun goes. The button is held through the UI's hit
-// test, like a finger, so a dialog or an ad over it keeps the gun quiet.
+// test, like a finger, so a dialog or an ad over it keeps the gun quiet, and by a pointer of the
+// gunner's own (kPointer, the last), so that a tap of another pointer (an input script's, the
+// player's) lands on the other buttons while the gun fires.
 //
 // The gun's barrel is taken to point along its look camera, as the gun camera template has it.
 
@@ -25,6 +27,8 @@ namespace app {
 
 class Gunner : public Autoplayer {
 public:
+    static constexpr int kPointer = engine::kPointerCount - 1;
+
     void afterFrame(engine::Runtime& runtime) override;
 
     // Sight rays cast so far, for the run's figures.
@@ -47,6 +51,7 @@ private:
     void aimAt(const game::Player& gun, glm::vec3 point);
     bool inView(engine::Runtime& runtime, const game::Player& gun, const Target& target);
     void holdFire(engine::Runtime& runtime, bool hold);
+    void letGo(engine::Runtime& runtime);
 
     engine::Ref<game::Player> gun_;
     engine::Ref<game::LookCamera> look_;

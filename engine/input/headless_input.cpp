@@ -106,6 +106,7 @@ bool HeadlessInput::ready(const ScriptAction& action) {
 
 void HeadlessInput::perform(const ScriptAction& action, std::vector<InputEvent>& out) {
     using Type = ScriptAction::Type;
+    glm::vec2& pointer = pointers_[action.pointer];
     switch (action.type) {
     case Type::KeyDown:
         out.push_back(InputEvent::keyDown(action.key));
@@ -122,10 +123,10 @@ void HeadlessInput::perform(const ScriptAction& action, std::vector<InputEvent>&
     case Type::Click:
     case Type::Press:
         if (const auto centre = centreOf(action, verbOf(action.type))) {
-            pointer_ = *centre;
-            out.push_back(InputEvent::pointerDown(pointer_));
+            pointer = *centre;
+            out.push_back(InputEvent::pointerDown(pointer, action.pointer));
             if (action.type == Type::Click) {
-                out.push_back(InputEvent::pointerUp(pointer_));
+                out.push_back(InputEvent::pointerUp(pointer, action.pointer));
             }
         }
         break;
@@ -133,21 +134,21 @@ void HeadlessInput::perform(const ScriptAction& action, std::vector<InputEvent>&
         // A release lets go wherever the press is, even when its object has gone meanwhile.
         if (const SceneObject* o = runtime_.findById(action.name);
             o != nullptr && o->activeInHierarchy()) {
-            pointer_ = uiAreaOf(*o).centre();
+            pointer = uiAreaOf(*o).centre();
         }
-        out.push_back(InputEvent::pointerUp(pointer_));
+        out.push_back(InputEvent::pointerUp(pointer, action.pointer));
         break;
     case Type::PointerDown:
-        pointer_ = action.point;
-        out.push_back(InputEvent::pointerDown(pointer_));
+        pointer = action.point;
+        out.push_back(InputEvent::pointerDown(pointer, action.pointer));
         break;
     case Type::PointerUp:
-        pointer_ = action.point;
-        out.push_back(InputEvent::pointerUp(pointer_));
+        pointer = action.point;
+        out.push_back(InputEvent::pointerUp(pointer, action.pointer));
         break;
     case Type::PointerMove:
-        pointer_ = action.point;
-        out.push_back(InputEvent::pointerMove(pointer_));
+        pointer = action.point;
+        out.push_back(InputEvent::pointerMove(pointer, action.pointer));
         break;
     case Type::Axis:
         out.push_back(InputEvent::setAxis(action.name, action.value));
@@ -233,6 +234,9 @@ void HeadlessInput::trace(const ScriptAction& action) {
     case Type::Network:
         fields["network"] = action.online ? "online" : "offline";
         break;
+    }
+    if (action.pointer != 0) {
+        fields["pointer"] = action.pointer;
     }
     t.write("input", fields);
 }

@@ -2,12 +2,13 @@
 // The headless input backend: plays an input script, and events that tests queue. Each frame it
 // runs, in file order, every action whose time has come (and whose object is active, when it
 // waits for one); an action never runs before the one above it. A click, press or release of
-// "#id" puts the pointer at the centre of that object's UI rectangle, so it goes through the UI's
-// hit test as a finger would. Every action it runs writes an "input" line to the trace.
+// "#id" puts the action's pointer at the centre of that object's UI rectangle, so it goes through
+// the UI's hit test as a finger would. Every action it runs writes an "input" line to the trace.
 
 #include "engine/input/input_model.h"
 #include "engine/input/input_script.h"
 
+#include <array>
 #include <memory>
 #include <optional>
 #include <string>
@@ -51,7 +52,8 @@ private:
     uint64_t lastActionFrame_ = 0;
     SceneStart lastStart_;
     bool sceneStarting_ = true;
-    glm::vec2 pointer_{0.0f};
+    // Where each pointer was last put.
+    std::array<glm::vec2, kPointerCount> pointers_{};
     bool cursorLocked_ = false;
     std::vector<InputEvent> queued_;
 };

@@ -1,7 +1,7 @@
 #pragma once
-// One thing that happened at the input devices, as a backend reports it for a frame. The pointer
-// is the mouse's left button or a finger: its presses go to the UI first. Points are screen
-// pixels from the lower-left corner.
+// One thing that happened at the input devices, as a backend reports it for a frame. A pointer
+// is the mouse's left button (pointer 0) or a finger (see kPointerCount): its presses go to the UI
+// first. Points are screen pixels from the lower-left corner.
 
 #include "engine/input/key.h"
 
@@ -35,15 +35,23 @@ struct InputEvent {
     MouseButton button = MouseButton::Left;
     glm::vec2 point{0.0f};
     float value = 0.0f;
+    // Which pointer a pointer event is about.
+    int pointer = 0;
     std::string name;
 
     static InputEvent keyDown(Key k) { return withKey(Type::KeyDown, k); }
     static InputEvent keyUp(Key k) { return withKey(Type::KeyUp, k); }
     static InputEvent mouseDown(MouseButton b) { return withButton(Type::MouseDown, b); }
     static InputEvent mouseUp(MouseButton b) { return withButton(Type::MouseUp, b); }
-    static InputEvent pointerDown(glm::vec2 p) { return at(Type::PointerDown, p); }
-    static InputEvent pointerUp(glm::vec2 p) { return at(Type::PointerUp, p); }
-    static InputEvent pointerMove(glm::vec2 p) { return at(Type::PointerMove, p); }
+    static InputEvent pointerDown(glm::vec2 p, int pointer = 0) {
+        return at(Type::PointerDown, p, pointer);
+    }
+    static InputEvent pointerUp(glm::vec2 p, int pointer = 0) {
+        return at(Type::PointerUp, p, pointer);
+    }
+    static InputEvent pointerMove(glm::vec2 p, int pointer = 0) {
+        return at(Type::PointerMove, p, pointer);
+    }
     static InputEvent mouseMotion(glm::vec2 delta) { return at(Type::MouseMotion, delta); }
     static InputEvent setAxis(std::string axis, float v) {
         InputEvent e = of(Type::SetAxis);
@@ -73,9 +81,10 @@ private:
         e.button = b;
         return e;
     }
-    static InputEvent at(Type t, glm::vec2 p) {
+    static InputEvent at(Type t, glm::vec2 p, int pointer = 0) {
         InputEvent e = of(t);
         e.point = p;
+        e.pointer = pointer;
         return e;
     }
 };

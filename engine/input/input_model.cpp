@@ -2,6 +2,8 @@
 
 #include "engine/ui/ui_model.h"
 
+#include <cassert>
+
 namespace engine {
 
 InputModel::InputModel(Runtime& runtime, std::unique_ptr<InputBackend> backend)
@@ -65,13 +67,19 @@ void InputModel::apply(const InputEvent& e) {
         up(mouse_[index(e.button)]);
         break;
     case InputEvent::Type::PointerDown:
-        pointerDown(e.point);
+        if (validPointer(e.pointer)) {
+            pointerDown(e.pointer, e.point);
+        }
         break;
     case InputEvent::Type::PointerUp:
-        pointerUp(e.point);
+        if (validPointer(e.pointer)) {
+            pointerUp(e.pointer, e.point);
+        }
         break;
     case InputEvent::Type::PointerMove:
-        pointerMove(e.point);
+        if (validPointer(e.pointer)) {
+            pointerMove(e.pointer, e.point);
+        }
         break;
     case InputEvent::Type::MouseMotion:
         delta_ += e.point;
@@ -92,51 +100,87 @@ void InputModel::apply(const InputEvent& e) {
     }
 }
 
-void InputModel::pointerDown(glm::vec2 point) {
-    pointer_ = point;
-    if (pointerDown_) {
+bool InputModel::validPointer(int pointer) {
+    assert(pointer >= 0 && pointer < kPointerCount && "pointers are numbered 0..kPointerCount-1");
+    return pointer >= 0 && pointer < kPointerCount;
+}
+
+glm::vec2 InputModel::pointerPosition(int pointer) const {
+    return validPointer(pointer) ? pointers_[pointer].position : glm::vec2(0.0f);
+}
+
+bool InputModel::pointerHeld(int pointer) const {
+    return validPointer(pointer) && pointers_[pointer].holder != Holder::None;
+}
+
+bool InputModel::pointerOnUi(int pointer) const {
+    if (!validPointer(pointer)) {
+        return false;
+    }
+    const Holder h = pointers_[pointer].holder;
+    return h == Holder::Ui || h == Holder::Ad;
+}
+
+bool InputModel::pointerOnUi() const {
+    for (int p = 0; p < kPointerCount; ++p) {
+        if (pointerOnUi(p)) {
+            return true;
+        }
+    }
+    return uiPressThisFrame_ || fullScreenAdUp();
+}
+
+void InputModel::pointerDown(int pointer, glm::vec2 point) {
+    Pointer& p = pointers_[pointer];
+    p.position = point;
+    if (p.holder != Holder::None) {
         return;
     }
-    pointerDown_ = true;
     if (fullScreenAdUp()) {
-        pointerOnAd_ = true;
+        p.holder = Holder::Ad;
         return;
     }
     if (UiModel* u = ui()) {
         const UiHit hit = u->hitTest(point);
         if (hit.element != nullptr) {
-            pointerOnUi_ = true;
+            p.holder = Holder::Ui;
             uiPressThisFrame_ = true;
-            u->routePointerDown(point, hit.handler);
+            u->routePointerDown(point, hit.handler, pointer);
             return;
         }
     }
-    down(mouse_[index(MouseButton::Left)]);
+    p.holder = Holder::World;
+    if (worldPointers_++ == 0) {
+        down(mouse_[index(MouseButton::Left)]);
+    }
 }
 
-void InputModel::pointerUp(glm::vec2 point) {
-    pointer_ = point;
-    if (!pointerDown_) {
-        return;
+void InputModel::pointerUp(int pointer, glm::vec2 point) {
+    Pointer& p = pointers_[pointer];
+    p.position = point;
+    const Holder holder = p.holder;
+    p.holder = Holder::None;
+    switch (holder) {
+    case Holder::None:
+    case Holder::Ad:
+        break;
+    case Holder::Ui:
+        ui()->routePointerUp(point, pointer);
+        break;
+    case Holder::World:
+        if (--worldPointers_ == 0) {
+            up(mouse_[index(MouseButton::Left)]);
+        }
+        break;
     }
-    pointerDown_ = false;
-    if (pointerOnAd_) {
-        pointerOnAd_ = false;
-        return;
-    }
-    if (pointerOnUi_) {
-        pointerOnUi_ = false;
-        ui()->routePointerUp(point);
-        return;
-    }
-    up(mouse_[index(MouseButton::Left)]);
 }
 
-void InputModel::pointerMove(glm::vec2 point) {
-    delta_ += point - pointer_;
-    pointer_ = point;
-    if (pointerOnUi_) {
-        ui()->routePointerMove(point);
+void InputModel::pointerMove(int pointer, glm::vec2 point) {
+    Pointer& p = pointers_[pointer];
+    delta_ += point - p.position;
+    p.position = point;
+    if (p.holder == Holder::Ui) {
+        ui()->routePointerMove(point, pointer);
     }
 }
 

@@ -1,17 +1,20 @@
 #pragma once
-// The input model: the state of the keyboard, the mouse and the pointer for the current frame,
+// The input model: the state of the keyboard, the mouse and the pointers for the current frame,
 // the platform's named axes, and the touch-input layer. Its processInput() takes this frame's
 // events from the backend and applies them in order: a key or button held, pressed this frame,
 // released this frame (the pressed and released edges hold for exactly the frame in which the
-// event is applied). A pointer press goes to the UI's hit test first: when it lands on the UI,
-// the UI gets it (and its drags and release), and the mouse's left button never sees it. While the
-// UI says the pointer is taken (a full-screen ad is up) a press, its drags and its release reach
-// neither the UI nor the mouse's left button.
+// event is applied). Each pointer (the mouse is pointer 0, fingers the numbers above it, up to
+// kPointerCount) goes down and up on its own. A pointer's press goes to the UI's hit test first:
+// when it lands on the UI, the UI gets it (and that pointer's drags and release), and the mouse's
+// left button never sees it; a press that lands on the world holds the left button, which stays
+// held until the last pointer down on the world goes up. While the UI says the pointer is taken (a
+// full-screen ad is up) the ad takes the pointers: a press then, its drags and its release reach
+// neither the UI nor the left button.
 //
 // Platform axes, raw (no smoothing):
 //   "Horizontal"  A or Left -1, D or Right +1 (both: 0)
 //   "Vertical"    S or Down -1, W or Up +1
-//   "Mouse X"     a tenth of the pointer's movement this frame, in pixels, right positive
+//   "Mouse X"     a tenth of the pointers' movement this frame, in pixels, right positive
 //   "Mouse Y"     the same upward
 // An axis set by name (an input script's "axis", a backend's SetAxis) takes that value, for that
 // name, until it is set again; any other name reads 0 and is logged once.
@@ -20,6 +23,7 @@
 #include "engine/input/key.h"
 #include "engine/input/touch_input.h"
 #include "engine/scene/runtime.h"
+#include "engine/ui/pointer_target.h"
 
 #include <array>
 #include <cstdint>
@@ -62,14 +66,17 @@ public:
     bool mouseHeld(MouseButton b) const { return has(mouse_[index(b)], kHeld); }
     bool mousePressed(MouseButton b) const { return has(mouse_[index(b)], kPressed); }
     bool mouseReleased(MouseButton b) const { return has(mouse_[index(b)], kReleased); }
-    glm::vec2 pointerPosition() const { return pointer_; }
-    // Pointer movement this frame, in pixels.
+    // Where the pointer was last put (the mouse's place, for pointer 0).
+    glm::vec2 pointerPosition(int pointer = 0) const;
+    bool pointerHeld(int pointer) const;
+    // The pointers' movement this frame, in pixels.
     glm::vec2 pointerDelta() const { return delta_; }
-    // Whether the UI holds the pointer (a press that landed on it and is not yet released), took
-    // a press this frame, or a full-screen ad has it: the world should not act on the pointer.
-    bool pointerOnUi() const {
-        return pointerOnUi_ || uiPressThisFrame_ || pointerOnAd_ || fullScreenAdUp();
-    }
+    // Whether the UI holds a pointer (a press that landed on it and is not yet released), took a
+    // press this frame, or a full-screen ad has one or is up: the world should not act on the
+    // pointer.
+    bool pointerOnUi() const;
+    // The same for one pointer: its press landed on the UI or an ad, and it is still down.
+    bool pointerOnUi(int pointer) const;
 
     float axis(std::string_view name);
     // Whether the platform has an axis of this name (built in or set by name).
@@ -94,9 +101,17 @@ private:
     static void down(uint8_t& state);
     static void up(uint8_t& state);
 
-    void pointerDown(glm::vec2 point);
-    void pointerUp(glm::vec2 point);
-    void pointerMove(glm::vec2 point);
+    // Who a pointer's press went to, until its release.
+    enum class Holder : uint8_t { None, World, Ui, Ad };
+    struct Pointer {
+        glm::vec2 position{0.0f};
+        Holder holder = Holder::None;
+    };
+    static bool validPointer(int pointer);
+
+    void pointerDown(int pointer, glm::vec2 point);
+    void pointerUp(int pointer, glm::vec2 point);
+    void pointerMove(int pointer, glm::vec2 point);
     float keyAxis(Key negative, Key negative2, Key positive, Key positive2) const;
     UiModel* ui();
     // An overlay of the UI covers the screen (a full-screen ad).
@@ -109,12 +124,10 @@ private:
     std::vector<InputEvent> events_;
     std::array<uint8_t, kKeyCount> keys_{};
     std::array<uint8_t, kMouseButtonCount> mouse_{};
-    glm::vec2 pointer_{0.0f};
+    std::array<Pointer, kPointerCount> pointers_{};
+    // Pointers down on the world, which hold the mouse's left button between them.
+    int worldPointers_ = 0;
     glm::vec2 delta_{0.0f};
-    bool pointerDown_ = false;
-    bool pointerOnUi_ = false;
-    // A press made while a full-screen ad was up, until its release.
-    bool pointerOnAd_ = false;
     bool uiPressThisFrame_ = false;
     bool cursorLocked_ = false;
     std::map<std::string, float, std::less<>> setAxes_;

@@ -1,6 +1,7 @@
 #include "engine/input/input_script.h"
 
 #include "engine/data/json_document.h"
+#include "engine/ui/pointer_target.h"
 
 #include <fstream>
 #include <iterator>
@@ -126,10 +127,10 @@ private:
                 if (!objectId(value, where, "whenActive", action.whenActive)) {
                     return false;
                 }
-            } else if (member != "value") {
+            } else if (member != "value" && member != "pointer") {
                 return fail(where, "unknown member " + inQuotes(member) +
-                                       " (at, afterScene, whenActive, and one of " + kActionList +
-                                       ")");
+                                       " (at, afterScene, whenActive, pointer, and one of " +
+                                       kActionList + ")");
             }
         }
         if (kind == nullptr) {
@@ -140,7 +141,30 @@ private:
         if (j.contains("value") && kind->type != Type::Axis) {
             return fail(at + "/value", "value belongs to an axis action only");
         }
+        if (j.contains("pointer") && !pointerNumber(j.at("pointer"), at + "/pointer", action)) {
+            return false;
+        }
         return readOperand(j, at, kindMember, action);
+    }
+
+    static bool usesPointer(Type type) {
+        return type == Type::Click || type == Type::Press || type == Type::Release ||
+               type == Type::PointerDown || type == Type::PointerUp || type == Type::PointerMove;
+    }
+
+    bool pointerNumber(const Json& value, const std::string& where, ScriptAction& action) {
+        if (!usesPointer(action.type)) {
+            return fail(where, "pointer belongs to click, press, release, pointerDown, pointerUp "
+                               "and pointerMove only");
+        }
+        if (!value.is_number_integer() || value.get<int64_t>() < 0 ||
+            value.get<int64_t>() >= kPointerCount) {
+            return fail(where, "pointer: expected a pointer number from 0 to " +
+                                   std::to_string(kPointerCount - 1) + ", found " +
+                                   (value.is_number() ? value.dump() : describeType(value)));
+        }
+        action.pointer = static_cast<int>(value.get<int64_t>());
+        return true;
     }
 
     bool objectId(const Json& value, const std::string& where, const char* member,

@@ -46,6 +46,8 @@ struct ScriptAction {
     // Click, Press, Release: the object id (without '#'). Axis, ButtonDown, ButtonUp: the name.
     std::string name;
     glm::vec2 point{0.0f};
+    // Click, Press, Release and the pointer actions: which pointer, 0..kPointerCount-1.
+    int pointer = 0;
     float value = 0.0f;
     bool online = true;
 };

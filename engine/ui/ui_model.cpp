@@ -4,6 +4,7 @@
 #include "engine/ui/canvas.h"
 
 #include <algorithm>
+#include <cassert>
 
 namespace engine {
 
@@ -128,17 +129,17 @@ void UiModel::drawOverlays(OverlayPainter& painter) {
     }
 }
 
-void UiModel::routePointerDown(glm::vec2 point, PointerTarget* handler) {
+void UiModel::routePointerDown(glm::vec2 point, PointerTarget* handler, int pointer) {
     queue_.push_back({PointerEvent::Type::Down, point,
-                      handler != nullptr ? refTo(*handler) : Ref<PointerTarget>()});
+                      handler != nullptr ? refTo(*handler) : Ref<PointerTarget>(), pointer});
 }
 
-void UiModel::routePointerMove(glm::vec2 point) {
-    queue_.push_back({PointerEvent::Type::Move, point, {}});
+void UiModel::routePointerMove(glm::vec2 point, int pointer) {
+    queue_.push_back({PointerEvent::Type::Move, point, {}, pointer});
 }
 
-void UiModel::routePointerUp(glm::vec2 point) {
-    queue_.push_back({PointerEvent::Type::Up, point, {}});
+void UiModel::routePointerUp(glm::vec2 point, int pointer) {
+    queue_.push_back({PointerEvent::Type::Up, point, {}, pointer});
 }
 
 void UiModel::processInput() {
@@ -150,24 +151,38 @@ void UiModel::processInput() {
     queue_.erase(queue_.begin(), queue_.begin() + static_cast<std::ptrdiff_t>(count));
 }
 
+bool UiModel::heldByAnother(const PointerTarget* target, int pointer) const {
+    for (int p = 0; p < kPointerCount; ++p) {
+        if (p != pointer && pressed_[p].get() == target) {
+            return true;
+        }
+    }
+    return false;
+}
+
 void UiModel::deliver(const PointerEvent& event) {
+    assert(event.pointer >= 0 && event.pointer < kPointerCount &&
+           "pointers are 0..kPointerCount-1");
+    Ref<PointerTarget>& pressed = pressed_[event.pointer];
     switch (event.type) {
     case PointerEvent::Type::Down:
-        pressed_ = event.handler;
-        if (PointerTarget* target = pressed_.get();
+        // A second pointer on an element already held lands on the UI and does nothing.
+        pressed = heldByAnother(event.handler.get(), event.pointer) ? Ref<PointerTarget>()
+                                                                    : event.handler;
+        if (PointerTarget* target = pressed.get();
             target != nullptr && target->isActiveAndEnabled()) {
             runtime_.guarded(*target, "pointer down", [&] { target->pointerDown(event.point); });
         }
         break;
     case PointerEvent::Type::Move:
-        if (PointerTarget* target = pressed_.get();
+        if (PointerTarget* target = pressed.get();
             target != nullptr && target->isActiveAndEnabled()) {
             runtime_.guarded(*target, "pointer drag", [&] { target->pointerDrag(event.point); });
         }
         break;
     case PointerEvent::Type::Up: {
-        PointerTarget* target = pressed_.get();
-        pressed_ = {};
+        PointerTarget* target = pressed.get();
+        pressed = {};
         if (target != nullptr && target->isActiveAndEnabled()) {
             const bool over = hitTest(event.point).handler == target;
             runtime_.guarded(*target, "pointer up", [&] { target->pointerUp(event.point, over); });

@@ -18,6 +18,7 @@
 #include "engine/ui/screen_rect.h"
 #include "engine/ui/ui_overlay.h"
 
+#include <array>
 #include <functional>
 #include <glm/glm.hpp>
 #include <memory>
@@ -60,11 +61,12 @@ public:
     UiHit hitTest(glm::vec2 point);
 
     // Pointer events of this frame, routed by the input model; delivered in processInput.
-    void routePointerDown(glm::vec2 point, PointerTarget* handler);
-    void routePointerMove(glm::vec2 point);
-    void routePointerUp(glm::vec2 point);
-    // The element holding the pointer since a press, if any.
-    PointerTarget* pressedElement() const { return pressed_.get(); }
+    // `pointer` is 0..kPointerCount-1.
+    void routePointerDown(glm::vec2 point, PointerTarget* handler, int pointer = 0);
+    void routePointerMove(glm::vec2 point, int pointer = 0);
+    void routePointerUp(glm::vec2 point, int pointer = 0);
+    // The element that the pointer holds since its press, if any.
+    PointerTarget* pressedElement(int pointer = 0) const { return pressed_[pointer].get(); }
 
     // Root screen canvases, bottom first, as they are drawn.
     const std::vector<Canvas*>& screenCanvases();
@@ -89,16 +91,18 @@ private:
         enum class Type { Down, Move, Up } type;
         glm::vec2 point;
         Ref<PointerTarget> handler;
+        int pointer;
     };
 
     void collectCanvases(SceneObject& object);
     void deliver(const PointerEvent& event);
+    bool heldByAnother(const PointerTarget* target, int pointer) const;
 
     Runtime& runtime_;
     std::unique_ptr<UiBackend> backend_;
     std::vector<PointerEvent> queue_;
     std::vector<Canvas*> canvases_;
-    Ref<PointerTarget> pressed_;
+    std::array<Ref<PointerTarget>, kPointerCount> pressed_;
     std::vector<std::unique_ptr<UiOverlay>> overlays_;
 };
 

@@ -3,6 +3,8 @@
 // this process, on the same scene, while its targets come and go.
 
 #include "app/gunner.h"
+#include "engine/input/headless_input.h"
+#include "engine/ui/ui_rect.h"
 #include "game/combat/Helicopter.h"
 #include "game/kinds.h"
 #include "tests/support/convoy_process.h"
@@ -186,6 +188,43 @@ TEST(GunnerInProcess, TurnsAtOnceToATargetThatComesWhenTheOneItAimedAtGoes) {
     rt.findById("away")->setActive(true);
     f.frame();
     EXPECT_TRUE(aimsAt("away"));
+}
+
+// The gunner holds fire through a pointer of its own: a tap of the default pointer on another
+// button lands while it fires, and does not let go of the fire button.
+TEST(GunnerInProcess, HoldsFireWhileAScriptedTapLandsOnAnotherButton) {
+    json scene = gunnerScene(
+        {helicopter("near", {0, 2, 30}, 1e6f), {{"id", "thermalOn"}, {"active", false}}});
+    json& hud = scene["objects"][1]["children"];
+    hud.push_back(
+        {{"id", "thermal"},
+         {"components",
+          {{{"kind", "UiRect"},
+            {"minAnchor", {0.1, 0.2}},
+            {"maxAnchor", {0.1, 0.2}},
+            {"size", {100, 100}}},
+           {{"kind", "UiImage"}},
+           {{"kind", "Button"},
+            {"onClick", {{{"target", "#thermalOn"}, {"call", "setActive"}, {"args", {true}}}}}}}}});
+    const testing_support::TempDir dir;
+    testing_support::RuntimeFixture f(CONVOY_ASSETS);
+    game::registerGameKinds(f.kinds);
+    engine::Runtime& rt = f.rt();
+    ASSERT_TRUE(rt.loadSceneFileNow(dir.write("Range.json", scene.dump())));
+    app::Gunner gunner;
+    rt.addFrameObserver([&] { gunner.afterFrame(rt); });
+    const auto& fire = *rt.findById("fireButton")->get<engine::Button>();
+
+    f.frames(10);
+    ASSERT_TRUE(fire.pressed());
+    const glm::vec2 thermal = engine::uiAreaOf(*rt.findById("thermal")).centre();
+    auto& device = dynamic_cast<engine::HeadlessInput&>(rt.model<engine::InputModel>().backend());
+    device.queue(engine::InputEvent::pointerDown(thermal));
+    device.queue(engine::InputEvent::pointerUp(thermal));
+    f.frame();
+    EXPECT_TRUE(rt.findById("thermalOn")->activeSelf()) << "the tap landed";
+    f.frames(3);
+    EXPECT_TRUE(fire.pressed()) << "and the gun kept firing";
 }
 
 } // namespace

@@ -337,6 +337,39 @@ TEST_F(PlayWindow, TheFrameShowsTheSceneAndAClickThroughSdlReachesTheButton) {
                                      "#fireButton:Button click", "#health setActive"));
 }
 
+// A finger holds fire (the script's pointer 0, the mouse) while another taps thermal (pointer 1, a
+// finger through SDL's touch events).
+TEST_F(PlayWindow, AFingerTapsThermalWhileTheMouseHoldsFire) {
+    dir.write("assets/build.json", R"({ "scenes": ["Hud"] })");
+    dir.write("assets/scenes/Hud.json", R"({ "objects": [
+  { "id": "camera", "components": [ { "kind": "Camera" } ] },
+  { "id": "hud", "components": [ { "kind": "Canvas" } ], "children": [
+    { "id": "fire", "components": [
+        { "kind": "UiRect", "minAnchor": [0.8, 0.5], "maxAnchor": [0.8, 0.5], "size": [80, 80] },
+        { "kind": "UiImage" }, { "kind": "Button" } ] },
+    { "id": "thermal", "components": [
+        { "kind": "UiRect", "minAnchor": [0.2, 0.5], "maxAnchor": [0.2, 0.5], "size": [80, 80] },
+        { "kind": "UiImage" }, { "kind": "Button" } ] } ] }
+] })");
+    dir.write("input.json", R"({ "actions": [
+  { "at": 0.2, "press": "#fire" },
+  { "at": 0.4, "click": "#thermal", "pointer": 1 },
+  { "at": 0.6, "release": "#fire" } ] })");
+    const Result r = play({"--assets", (dir.path() / "assets").string(), "--seconds", "0.9",
+                           "--trace", "trace.jsonl", "--input", "input.json"});
+    ASSERT_EQ(r.code, 0) << r.err;
+    std::vector<std::string> calls;
+    for (const json& line : readTrace(dir.path() / "trace.jsonl")) {
+        if (line["kind"] == "call") {
+            calls.push_back(line["target"].get<std::string>() + " " +
+                            line["operation"].get<std::string>());
+        }
+    }
+    EXPECT_THAT(calls, testing::ElementsAre("#fire:Button press", "#thermal:Button press",
+                                            "#thermal:Button release", "#thermal:Button click",
+                                            "#fire:Button release", "#fire:Button click"));
+}
+
 TEST_F(PlayWindow, AThermalImageEffectRecoloursTheFrame) {
     writeRoadScene(dir);
     dir.write(

@@ -25,6 +25,9 @@ constexpr KeyPair kNamedKeys[] = {
     {Key::Right, SDL_SCANCODE_RIGHT},
 };
 
+// The input script's touch device; its finger ids are the script's pointer numbers.
+constexpr SDL_TouchID kScriptTouch = 0x5c121;
+
 int offset(Key key, Key first) {
     return static_cast<int>(key) - static_cast<int>(first);
 }
@@ -179,34 +182,62 @@ bool SdlInput::take(const SDL_Event& e) {
     }
 }
 
+std::optional<int> SdlInput::pointerOf(const SDL_TouchFingerEvent& f) const {
+    for (int p = 1; p < kPointerCount; ++p) {
+        const Finger& finger = fingers_[p];
+        if (finger.down && finger.touch == f.touchId && finger.id == f.fingerId) {
+            return p;
+        }
+    }
+    return std::nullopt;
+}
+
+// A number no finger has and that the model does not hold down (an automatic player's).
+std::optional<int> SdlInput::freePointer() const {
+    const InputModel& model = runtime_.model<InputModel>();
+    for (int p = 1; p < kPointerCount; ++p) {
+        if (!fingers_[p].down && !model.pointerHeld(p)) {
+            return p;
+        }
+    }
+    return std::nullopt;
+}
+
 void SdlInput::takeFinger(const SDL_TouchFingerEvent& f) {
-    const glm::vec2 p = fingerToScreen(f.x, f.y);
+    const glm::vec2 point = fingerToScreen(f.x, f.y);
+    const std::optional<int> known = pointerOf(f);
     if (f.type == SDL_FINGERDOWN) {
-        if (!finger_) {
-            finger_ = f.fingerId;
-            fingerAims_ = false;
-            push(InputEvent::pointerDown(p));
+        if (known) {
+            return;
+        }
+        if (const auto p = freePointer()) {
+            fingers_[*p] = {true, f.touchId, f.fingerId, false};
+            push(InputEvent::pointerDown(point, *p));
         }
         return;
     }
-    if (!finger_ || *finger_ != f.fingerId) {
+    if (!known) {
         return;
     }
+    Finger& finger = fingers_[*known];
     if (f.type == SDL_FINGERMOTION) {
-        // A drag that the UI did not take aims, as the right button held does.
-        if (!fingerAims_ && !runtime_.model<InputModel>().pointerOnUi()) {
-            fingerAims_ = true;
-            push(InputEvent::mouseDown(MouseButton::Right));
+        // A drag that the UI did not take aims, as the right button held does; until the model
+        // has taken the finger's press, where it landed is not known yet.
+        const InputModel& model = runtime_.model<InputModel>();
+        if (!finger.aims && model.pointerHeld(*known) && !model.pointerOnUi(*known)) {
+            finger.aims = true;
+            if (aimingFingers_++ == 0) {
+                push(InputEvent::mouseDown(MouseButton::Right));
+            }
         }
-        push(InputEvent::pointerMove(p));
+        push(InputEvent::pointerMove(point, *known));
         return;
     }
-    push(InputEvent::pointerUp(p));
-    if (fingerAims_) {
+    push(InputEvent::pointerUp(point, *known));
+    if (finger.aims && --aimingFingers_ == 0) {
         push(InputEvent::mouseUp(MouseButton::Right));
     }
-    finger_.reset();
-    fingerAims_ = false;
+    finger = {};
 }
 
 // [SECTION] To the model, and the script's way in through SDL's queue
@@ -218,57 +249,93 @@ void SdlInput::poll(std::vector<InputEvent>& out) {
     scripted_.clear();
     script_.poll(scripted_);
     for (const InputEvent& e : scripted_) {
-        SDL_Event sdl{};
-        switch (e.type) {
-        case InputEvent::Type::KeyDown:
-        case InputEvent::Type::KeyUp: {
-            const auto scancode = scancodeOf(e.key);
-            if (!scancode) {
-                continue;
-            }
-            sdl.type = e.type == InputEvent::Type::KeyDown ? SDL_KEYDOWN : SDL_KEYUP;
-            sdl.key.state = e.type == InputEvent::Type::KeyDown ? SDL_PRESSED : SDL_RELEASED;
-            sdl.key.keysym.scancode = *scancode;
-            sdl.key.keysym.sym = SDL_GetKeyFromScancode(*scancode);
-            sdl.key.windowID = SDL_GetWindowID(window_);
-            break;
-        }
-        case InputEvent::Type::PointerDown:
-        case InputEvent::Type::PointerUp:
-        case InputEvent::Type::MouseDown:
-        case InputEvent::Type::MouseUp: {
-            const bool pointer =
-                e.type == InputEvent::Type::PointerDown || e.type == InputEvent::Type::PointerUp;
-            const bool down =
-                e.type == InputEvent::Type::PointerDown || e.type == InputEvent::Type::MouseDown;
-            const glm::ivec2 w =
-                toWindow(pointer ? e.point : runtime_.model<InputModel>().pointerPosition());
-            sdl.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
-            sdl.button.state = down ? SDL_PRESSED : SDL_RELEASED;
-            sdl.button.button = pointer                          ? SDL_BUTTON_LEFT
-                                : e.button == MouseButton::Right ? SDL_BUTTON_RIGHT
-                                                                 : SDL_BUTTON_MIDDLE;
-            sdl.button.clicks = 1;
-            sdl.button.x = w.x;
-            sdl.button.y = w.y;
-            sdl.button.windowID = SDL_GetWindowID(window_);
-            break;
-        }
-        case InputEvent::Type::PointerMove: {
-            const glm::ivec2 w = toWindow(e.point);
-            sdl.type = SDL_MOUSEMOTION;
-            sdl.motion.x = w.x;
-            sdl.motion.y = w.y;
-            sdl.motion.windowID = SDL_GetWindowID(window_);
-            break;
-        }
-        default:
-            // Axes, virtual buttons and locked-cursor motion have no SDL event of their own.
-            out.push_back(e);
-            continue;
-        }
-        SDL_PushEvent(&sdl);
+        sendScripted(e, out);
     }
+}
+
+glm::vec2 SdlInput::screenToFinger(glm::vec2 screen) const {
+    int dw = 1;
+    int dh = 1;
+    SDL_GL_GetDrawableSize(window_, &dw, &dh);
+    return {screen.x / static_cast<float>(std::max(dw, 1)),
+            1.0f - screen.y / static_cast<float>(std::max(dh, 1))};
+}
+
+bool SdlInput::toFingerEvent(const InputEvent& e, SDL_Event& sdl) const {
+    using Type = InputEvent::Type;
+    const bool pointerEvent =
+        e.type == Type::PointerDown || e.type == Type::PointerUp || e.type == Type::PointerMove;
+    if (!pointerEvent || e.pointer == 0) {
+        return false;
+    }
+    const glm::vec2 at = screenToFinger(e.point);
+    sdl.type = e.type == Type::PointerDown ? SDL_FINGERDOWN
+               : e.type == Type::PointerUp ? SDL_FINGERUP
+                                           : SDL_FINGERMOTION;
+    sdl.tfinger.touchId = kScriptTouch;
+    sdl.tfinger.fingerId = e.pointer;
+    sdl.tfinger.x = at.x;
+    sdl.tfinger.y = at.y;
+    sdl.tfinger.pressure = e.type == Type::PointerUp ? 0.0f : 1.0f;
+    sdl.tfinger.windowID = SDL_GetWindowID(window_);
+    return true;
+}
+
+void SdlInput::sendScripted(const InputEvent& e, std::vector<InputEvent>& out) {
+    SDL_Event sdl{};
+    if (toFingerEvent(e, sdl)) {
+        SDL_PushEvent(&sdl);
+        return;
+    }
+    switch (e.type) {
+    case InputEvent::Type::KeyDown:
+    case InputEvent::Type::KeyUp: {
+        const auto scancode = scancodeOf(e.key);
+        if (!scancode) {
+            return;
+        }
+        sdl.type = e.type == InputEvent::Type::KeyDown ? SDL_KEYDOWN : SDL_KEYUP;
+        sdl.key.state = e.type == InputEvent::Type::KeyDown ? SDL_PRESSED : SDL_RELEASED;
+        sdl.key.keysym.scancode = *scancode;
+        sdl.key.keysym.sym = SDL_GetKeyFromScancode(*scancode);
+        sdl.key.windowID = SDL_GetWindowID(window_);
+        break;
+    }
+    case InputEvent::Type::PointerDown:
+    case InputEvent::Type::PointerUp:
+    case InputEvent::Type::MouseDown:
+    case InputEvent::Type::MouseUp: {
+        const bool pointer =
+            e.type == InputEvent::Type::PointerDown || e.type == InputEvent::Type::PointerUp;
+        const bool down =
+            e.type == InputEvent::Type::PointerDown || e.type == InputEvent::Type::MouseDown;
+        const glm::ivec2 w =
+            toWindow(pointer ? e.point : runtime_.model<InputModel>().pointerPosition(0));
+        sdl.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+        sdl.button.state = down ? SDL_PRESSED : SDL_RELEASED;
+        sdl.button.button = pointer                          ? SDL_BUTTON_LEFT
+                            : e.button == MouseButton::Right ? SDL_BUTTON_RIGHT
+                                                             : SDL_BUTTON_MIDDLE;
+        sdl.button.clicks = 1;
+        sdl.button.x = w.x;
+        sdl.button.y = w.y;
+        sdl.button.windowID = SDL_GetWindowID(window_);
+        break;
+    }
+    case InputEvent::Type::PointerMove: {
+        const glm::ivec2 w = toWindow(e.point);
+        sdl.type = SDL_MOUSEMOTION;
+        sdl.motion.x = w.x;
+        sdl.motion.y = w.y;
+        sdl.motion.windowID = SDL_GetWindowID(window_);
+        break;
+    }
+    default:
+        // Axes, virtual buttons and locked-cursor motion have no SDL event of their own.
+        out.push_back(e);
+        return;
+    }
+    SDL_PushEvent(&sdl);
 }
 
 void SdlInput::cursorLockChanged(bool locked) {

@@ -167,6 +167,31 @@ TEST_F(InputModelTest, APressThatLandsOnTheUiNeverReachesTheWorld) {
     EXPECT_THAT(u.calls("fire"), ElementsAre("pressed@1", "released@3"));
 }
 
+TEST_F(InputModelTest, ThePointersOnTheWorldHoldTheLeftButtonBetweenThemAndAllMoveTheMouseAxes) {
+    send(InputEvent::pointerDown({100, 100}, 0));
+    u.f.frame();
+    EXPECT_TRUE(u.input().mousePressed(MouseButton::Left));
+    send(InputEvent::pointerDown({500, 500}, 3));
+    u.f.frame();
+    EXPECT_TRUE(u.input().mouseHeld(MouseButton::Left));
+    EXPECT_FALSE(u.input().mousePressed(MouseButton::Left)) << "one button, pressed once";
+    // Each pointer moves from its own place.
+    send(InputEvent::pointerMove({110, 100}, 0));
+    send(InputEvent::pointerMove({520, 505}, 3));
+    u.f.frame();
+    EXPECT_EQ(u.input().pointerDelta(), glm::vec2(30, 5));
+    EXPECT_EQ(u.input().pointerPosition(3), glm::vec2(520, 505));
+    send(InputEvent::pointerUp({110, 100}, 0));
+    u.f.frame();
+    EXPECT_TRUE(u.input().mouseHeld(MouseButton::Left)) << "pointer 3 is still down";
+    EXPECT_FALSE(u.input().mouseReleased(MouseButton::Left));
+    send(InputEvent::pointerUp({520, 505}, 3));
+    u.f.frame();
+    EXPECT_TRUE(u.input().mouseReleased(MouseButton::Left));
+    EXPECT_FALSE(u.input().pointerHeld(0));
+    EXPECT_FALSE(u.input().pointerHeld(3));
+}
+
 TEST(InputKeys, EveryKeyHasItsOwnNameAndIsFoundByIt) {
     for (std::size_t i = 0; i < kKeyCount; ++i) {
         const auto key = static_cast<Key>(i);
@@ -245,6 +270,32 @@ TEST_F(InputModelTest, OnScreenControlsFeedTheTouchLayer) {
     EXPECT_FALSE(touch.button("Fly"));
     EXPECT_FALSE(touch.button("Fly"));
     EXPECT_EQ(u.f.logs().count("no control declares a button 'Fly'"), 1);
+}
+
+TEST_F(InputModelTest, OneFingerHoldsAnOnScreenButtonWhileAnotherWorksTheStick) {
+    u.load(Json::array({canvas("canvas", 0,
+                               Json::array({{{"id", "jump"},
+                                             {"components",
+                                              {ui_test::rectAt(1000, 0, 200, 200),
+                                               {{"kind", "TouchButton"}, {"button", "Leap"}}}}},
+                                            {{"id", "stick"},
+                                             {"components",
+                                              {ui_test::rectAt(0, 0, 400, 400),
+                                               {{"kind", "TouchStick"}, {"radius", 100}}}}}}))}));
+    TouchInput& touch = u.input().touch();
+    send(InputEvent::pointerDown({1100, 100}, 1));
+    send(InputEvent::pointerDown({200, 200}, 2));
+    send(InputEvent::pointerMove({250, 200}, 2));
+    u.f.frame();
+    EXPECT_TRUE(touch.buttonPressed("Leap"));
+    EXPECT_FLOAT_EQ(touch.axis("Horizontal"), 0.5f);
+    send(InputEvent::pointerUp({250, 200}, 2));
+    u.f.frame();
+    EXPECT_EQ(touch.axis("Horizontal"), 0.0f);
+    EXPECT_TRUE(touch.button("Leap")) << "the stick's finger let go, not the button's";
+    send(InputEvent::pointerUp({1100, 100}, 1));
+    u.f.frame();
+    EXPECT_TRUE(touch.buttonReleased("Leap"));
 }
 
 TEST_F(InputModelTest, TheCursorLockIsOneForThePlatformAndTheTouchLayer) {

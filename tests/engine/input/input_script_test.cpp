@@ -94,6 +94,17 @@ TEST(InputScriptFile, TheFirstProblemIsOneLineNamingTheFileAndLine) {
          "play.json:2: afterScene: expected a scene name"},
         {"{ \"actions\": [\n  { \"whenActive\": \"#\", \"keyDown\": \"A\" }\n] }",
          "play.json:2: whenActive: expected an object \"#id\""},
+        {"{ \"actions\": [\n  { \"keyDown\": \"A\",\n    \"pointer\": 1 }\n] }",
+         "play.json:3: pointer belongs to click, press, release, pointerDown, pointerUp and "
+         "pointerMove only"},
+        {"{ \"actions\": [\n  { \"click\": \"#a\", \"pointer\": 10 }\n] }",
+         "play.json:2: pointer: expected a pointer number from 0 to 9, found 10"},
+        {"{ \"actions\": [\n  { \"click\": \"#a\", \"pointer\": -1 }\n] }",
+         "play.json:2: pointer: expected a pointer number from 0 to 9, found -1"},
+        {"{ \"actions\": [\n  { \"pointerUp\": [1, 2], \"pointer\": 1.5 }\n] }",
+         "play.json:2: pointer: expected a pointer number from 0 to 9, found 1.5"},
+        {"{ \"actions\": [\n  { \"pointerUp\": [1, 2], \"pointer\": \"1\" }\n] }",
+         "play.json:2: pointer: expected a pointer number from 0 to 9, found a string"},
     };
     for (const ErrorCase& c : cases) {
         std::string error;
@@ -117,6 +128,35 @@ TEST(InputScriptFile, TimesStartAgainAfterAWaitForAScene) {
     EXPECT_EQ(s->actions()[2].name, "pause");
     EXPECT_EQ(InputScript::load("/no/such/play.json", error), std::nullopt);
     EXPECT_EQ(error, "/no/such/play.json: cannot read the input script");
+}
+
+// Fire held by the default pointer while a second taps thermal and a third holds it.
+TEST(InputScriptPlay, APointerNumberLetsOneFingerHoldWhileAnotherTaps) {
+    UiFixture u(playing(R"({ "actions": [
+  { "at": 0, "press": "#fire" },
+  { "at": 0.5, "click": "#thermal", "pointer": 1 },
+  { "at": 1, "pointerDown": [250, 50], "pointer": 9 },
+  { "at": 1.5, "release": "#fire" },
+  { "at": 2, "pointerUp": [250, 50], "pointer": 9 }
+] })"));
+    u.load(Json::array({canvas(
+        "hud", 0,
+        Json::array({button("fire", 0, 0, 100, 100), button("thermal", 200, 0, 100, 100)}))}));
+    u.traceLines();
+    u.f.advance(2.1);
+    EXPECT_THAT(u.calls("fire"), ElementsAre("pressed@1", "released@90", "clicked@90"));
+    EXPECT_THAT(u.calls("thermal"), ElementsAre("pressed@30", "released@30", "clicked@30",
+                                                "pressed@60", "released@120", "clicked@120"));
+    std::vector<Json> inputs;
+    for (const std::string& line : u.trace) {
+        if (Json j = Json::parse(line); j["kind"] == "input") {
+            inputs.push_back(j);
+        }
+    }
+    ASSERT_EQ(inputs.size(), 5U);
+    EXPECT_FALSE(inputs[0].contains("pointer")) << "0 goes without saying";
+    EXPECT_EQ(inputs[1]["pointer"], 1);
+    EXPECT_EQ(inputs[4]["pointer"], 9);
 }
 
 TEST(InputScriptPlay, AScriptedClickOnAButtonRaisesItsEventInTheFrameGiven) {

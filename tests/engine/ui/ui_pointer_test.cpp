@@ -168,6 +168,59 @@ TEST(UiButton, AButtonWhoseObjectGoesWhileHeldHearsNoMore) {
     EXPECT_THAT(u.calls("fire"), ElementsAre("pressed@1", "pressed@3", "released@3", "clicked@3"));
 }
 
+// [SECTION] Several pointers
+
+// A gunner's fire and thermal buttons, side by side.
+Json fireAndThermal() {
+    return Json::array({canvas(
+        "hud", 0,
+        Json::array({button("fire", 0, 0, 100, 100), button("thermal", 200, 0, 100, 100)}))});
+}
+
+TEST(UiPointers, AFingerHoldingFireLeavesATapOnThermalToLandAndEachLetsGoOfItsOwn) {
+    UiFixture u;
+    u.load(fireAndThermal());
+    const glm::vec2 fire{50, 50};
+    const glm::vec2 thermal{250, 50};
+    u.device().queue(InputEvent::pointerDown(fire, 0));
+    u.f.frame();
+    u.device().queue(InputEvent::pointerDown(thermal, 1));
+    u.device().queue(InputEvent::pointerUp(thermal, 1));
+    u.f.frame();
+    EXPECT_TRUE(u.get<Button>("fire").pressed()) << "the tap's release is not the fire finger's";
+    u.device().queue(InputEvent::pointerDown(thermal, 1));
+    u.f.frame();
+    u.device().queue(InputEvent::pointerUp(fire, 0));
+    u.f.frame();
+    EXPECT_TRUE(u.get<Button>("thermal").pressed());
+    EXPECT_EQ(u.ui().pressedElement(1), u.object("thermal").get<Button>());
+    u.device().queue(InputEvent::pointerUp(thermal, 1));
+    u.f.frame();
+    EXPECT_THAT(u.calls("fire"), ElementsAre("pressed@1", "released@4", "clicked@4"));
+    EXPECT_THAT(u.calls("thermal"), ElementsAre("pressed@2", "released@2", "clicked@2", "pressed@3",
+                                                "released@5", "clicked@5"));
+    EXPECT_EQ(u.ui().pressedElement(0), nullptr);
+    EXPECT_EQ(u.ui().pressedElement(1), nullptr);
+}
+
+TEST(UiPointers, ASecondPointerOnAHeldButtonDoesNothingAndTheWorldDoesNotSeeIt) {
+    UiFixture u;
+    u.load(fireAndThermal());
+    u.device().queue(InputEvent::pointerDown({50, 50}, 0));
+    u.f.frame();
+    u.device().queue(InputEvent::pointerDown({60, 60}, 2));
+    u.f.frame();
+    EXPECT_FALSE(u.input().mouseHeld(MouseButton::Left));
+    EXPECT_TRUE(u.input().pointerOnUi(2));
+    u.device().queue(InputEvent::pointerUp({60, 60}, 2));
+    u.f.frame();
+    EXPECT_TRUE(u.get<Button>("fire").pressed()) << "still held by the pointer that pressed it";
+    u.device().queue(InputEvent::pointerUp({50, 50}, 0));
+    u.f.frame();
+    EXPECT_THAT(u.calls("fire"), ElementsAre("pressed@1", "released@4", "clicked@4"));
+    EXPECT_FALSE(u.input().mouseReleased(MouseButton::Left));
+}
+
 // [SECTION] Sliders
 
 Json slider(const std::string& id, Json fields) {
