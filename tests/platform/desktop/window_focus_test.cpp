@@ -12,6 +12,29 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
+
+namespace {
+
+// SDL and the GL driver keep some memory until the process ends (the window runs of `convoy play`
+// turn leak checks off for that); what they take while this window is open is not a leak, nor is
+// what the session bus library that SDL starts takes on its own thread.
+struct KeptUntilExit {
+#if defined(__SANITIZE_ADDRESS__)
+    __lsan::ScopedDisabler disabler;
+#endif
+};
+
+} // namespace
+
+#if defined(__SANITIZE_ADDRESS__)
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libdbus-1.so\n";
+}
+#endif
+
 namespace {
 
 // Ends the loop as closing the window does, should it never end by itself.
@@ -44,6 +67,7 @@ TEST(WindowFocus, AnUnattendedRunGoesOnWithoutTheFocusAndOneAPersonPlaysPauses) 
         const testing_support::TempDir dir;
         dir.write("build.json", R"({ "scenes": [] })");
         testing_support::DisplayLock turn;
+        const KeptUntilExit kept;
         engine::DesktopOptions options;
         options.width = 320;
         options.height = 180;
