@@ -67,7 +67,7 @@ TEST(WindowFocus, AnUnattendedRunGoesOnWithoutTheFocusAndOneAPersonPlaysPauses) 
         const testing_support::TempDir dir;
         dir.write("build.json", R"({ "scenes": [] })");
         testing_support::DisplayLock turn;
-        const KeptUntilExit kept;
+        [[maybe_unused]] const KeptUntilExit kept;
         engine::DesktopOptions options;
         options.width = 320;
         options.height = 180;
