@@ -9,8 +9,8 @@
 #include "engine/setup.h"
 #include "engine/store/data_dir_lock.h"
 #include "engine/store/settings_store.h"
+#include "game/common/StoredKeys.h"
 #include "game/kinds.h"
-#include "game/level/StoredKeys.h"
 
 #include <algorithm>
 #include <charconv>

@@ -1,6 +1,40 @@
 #include "game/kinds.h"
 
 #include "engine/scene/kinds.h"
+#include "game/combat/ArmedEnemy.h"
+#include "game/combat/Bomb.h"
+#include "game/combat/CameraEffect.h"
+#include "game/combat/CameraShake.h"
+#include "game/combat/Convey.h"
+#include "game/combat/Destination.h"
+#include "game/combat/Detection.h"
+#include "game/combat/Enemy.h"
+#include "game/combat/Helicopter.h"
+#include "game/combat/Indicator.h"
+#include "game/combat/LookCamera.h"
+#include "game/combat/Player.h"
+#include "game/combat/Rotation.h"
+#include "game/combat/SpeedManager.h"
+#include "game/combat/Tyre.h"
+#include "game/combat/VIP.h"
+#include "game/combat/VIPDetection.h"
+#include "game/combat/VipCanvas.h"
+#include "game/combat/Waterflow.h"
+#include "game/frontend/InternetChecker.h"
+#include "game/frontend/LevelLaunchMenu.h"
+#include "game/frontend/SoundManager.h"
+#include "game/frontend/Splash.h"
+#include "game/frontend/StoreScriptHandler.h"
+#include "game/level/GameplayScript_Handler.h"
+#include "game/level/LevelModel_Handler.h"
+#include "game/level/TimerScript.h"
+#include "game/monetisation/AdManager.h"
+#include "game/monetisation/Analytics.h"
+#include "game/monetisation/Ids.h"
+#include "game/monetisation/NoVideoPopup.h"
+#include "game/monetisation/ToolKit_Ads_Calling.h"
+#include "game/monetisation/ToolKit_Firebase_Events.h"
+#include "game/monetisation/VantorAdManager.h"
 
 namespace game {
 
@@ -13,6 +47,64 @@ void registerGameKinds(engine::KindRegistry& registry) {
     registerConvoyKinds(registry);
     registerGunAndEffectsKinds(registry);
     registerEnemyKinds(registry);
+}
+
+void registerAdKinds(engine::KindRegistry& registry) {
+    AdManager::describe(registry);
+    VantorAdManager::describe(registry);
+    Ids::describe(registry);
+    ToolKit_Ads_Calling::describe(registry);
+    NoVideoPopup::describe(registry);
+}
+
+void registerAnalyticsKinds(engine::KindRegistry& registry) {
+    Analytics::describe(registry);
+    ToolKit_Firebase_Events::describe(registry);
+}
+
+void registerSplashKinds(engine::KindRegistry& registry) {
+    Splash::describe(registry);
+    InternetChecker::describe(registry);
+}
+
+void registerWalletAndSoundKinds(engine::KindRegistry& registry) {
+    StoreScriptHandler::describe(registry);
+    SoundManager::describe(registry);
+}
+
+void registerLevelKinds(engine::KindRegistry& registry) {
+    GameplayScript_Handler::describe(registry);
+    TimerScript::describe(registry);
+    LevelModel_Handler::describe(registry);
+    LevelLaunchMenu::describe(registry);
+}
+
+void registerConvoyKinds(engine::KindRegistry& registry) {
+    Convey::describe(registry);
+    VIP::describe(registry);
+    Destination::describe(registry);
+    SpeedManager::describe(registry);
+    VipCanvas::describe(registry);
+    Tyre::describe(registry);
+}
+
+void registerGunAndEffectsKinds(engine::KindRegistry& registry) {
+    Player::describe(registry);
+    CameraShake::describe(registry);
+    CameraEffect::describe(registry);
+    LookCamera::describe(registry);
+    Waterflow::describe(registry);
+    Rotation::describe(registry);
+    Indicator::describe(registry);
+}
+
+void registerEnemyKinds(engine::KindRegistry& registry) {
+    ArmedEnemy::describe(registry);
+    Enemy::describe(registry);
+    VIPDetection::describe(registry);
+    Helicopter::describe(registry);
+    Detection::describe(registry);
+    Bomb::describe(registry);
 }
 
 } // namespace game

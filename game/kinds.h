@@ -1,6 +1,7 @@
 #pragma once
-// Describes every game component kind to the kinds registry. Each group of kinds has its own
-// registration function, defined beside its components.
+// Describes every game component kind to the kinds registry. Each kind describes itself beside
+// its class (`Kind::describe`); these lists say which kinds register, in groups, and in what
+// order (a kind that inherits another comes after it).
 
 namespace engine {
 class KindRegistry;
@@ -10,13 +11,13 @@ namespace game {
 
 void registerGameKinds(engine::KindRegistry& registry);
 
-void registerAdKinds(engine::KindRegistry& registry);             // monetisation/AdKinds.cpp
-void registerAnalyticsKinds(engine::KindRegistry& registry);      // monetisation/AnalyticsKinds.cpp
-void registerSplashKinds(engine::KindRegistry& registry);         // frontend/SplashKinds.cpp
-void registerWalletAndSoundKinds(engine::KindRegistry& registry); // frontend/WalletSoundKinds.cpp
-void registerLevelKinds(engine::KindRegistry& registry);          // level/LevelKinds.cpp
-void registerConvoyKinds(engine::KindRegistry& registry);         // combat/ConvoyKinds.cpp
-void registerGunAndEffectsKinds(engine::KindRegistry& registry);  // combat/GunEffectsKinds.cpp
-void registerEnemyKinds(engine::KindRegistry& registry);          // combat/EnemyKinds.cpp
+void registerAdKinds(engine::KindRegistry& registry);
+void registerAnalyticsKinds(engine::KindRegistry& registry);
+void registerSplashKinds(engine::KindRegistry& registry);
+void registerWalletAndSoundKinds(engine::KindRegistry& registry);
+void registerLevelKinds(engine::KindRegistry& registry);
+void registerConvoyKinds(engine::KindRegistry& registry);
+void registerGunAndEffectsKinds(engine::KindRegistry& registry);
+void registerEnemyKinds(engine::KindRegistry& registry);
 
 } // namespace game

@@ -1,16 +1,13 @@
 #pragma once
-// The animation folder's part of engine/setup: its component kinds, and its model with a backend.
+// The animation folder's part of engine/setup: its model with a backend.
 
 #include <memory>
 
 namespace engine {
 
 class AnimationBackend;
-class KindRegistry;
 class Runtime;
 
-// Animator, TimelinePlayer.
-void registerAnimKinds(KindRegistry& registry);
 // The animation model on `backend`, and the "controller" and "timeline" assets.
 void installAnimation(Runtime& runtime, std::unique_ptr<AnimationBackend> backend);
 void installHeadlessAnimation(Runtime& runtime);

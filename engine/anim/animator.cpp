@@ -1,6 +1,7 @@
 #include "engine/anim/animator.h"
 
 #include "engine/anim/animation_system.h"
+#include "engine/scene/kinds.h"
 #include "engine/scene/runtime.h"
 
 #include <algorithm>
@@ -138,6 +139,16 @@ void Animator::report(std::string_view name, const std::string& problem) {
     }
     reported_.emplace_back(name);
     log().warning(runtime().describe(*this) + ": " + problem);
+}
+
+void Animator::describe(KindRegistry& registry) {
+    registry.add<Animator>("Animator")
+        .field("controller", &Animator::controller)
+        .op("setBool", &Animator::setBool)
+        .op("setTrigger", &Animator::setTrigger)
+        .op("resetTrigger", &Animator::resetTrigger)
+        .op("setController", &Animator::setController)
+        .property("parameters", [](const Animator& a) { return a.parameterValues(); });
 }
 
 } // namespace engine

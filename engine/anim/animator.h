@@ -7,9 +7,6 @@
 //
 // Naming a parameter the controller does not have (or using a bool as a trigger) logs one line
 // naming the object and the parameter, once per animator and name, and changes nothing.
-//
-// Fields: controller. Operations: setBool(name, value), setTrigger(name), resetTrigger(name),
-// setController(controller). Reports: parameters ({"fire": true, "reload": false}).
 
 #include "engine/anim/animator_controller.h"
 #include "engine/scene/component.h"
@@ -34,11 +31,13 @@ public:
     // False for a name the controller does not have.
     bool getBool(std::string_view name) const;
     bool isTriggerSet(std::string_view name) const;
-    // Every parameter by name, triggers as set (true) or not.
+    // Every parameter by name, triggers as set (true) or not: {"fire": true, "reload": false}.
     Json parameterValues() const;
 
     // Tells the backend of the controller the scene gave.
     void onCreate() override { sync(); }
+
+    static void describe(KindRegistry& registry);
 
 private:
     // The parameter's position when it exists with that type; -1 (and one line) otherwise.

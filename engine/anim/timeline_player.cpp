@@ -1,6 +1,7 @@
 #include "engine/anim/timeline_player.h"
 
 #include "engine/audio/audio_source.h"
+#include "engine/scene/kinds.h"
 #include "engine/scene/runtime.h"
 
 #include <algorithm>
@@ -198,6 +199,21 @@ void TimelinePlayer::stopSounds() {
             }
         }
     }
+}
+
+void TimelinePlayer::describe(KindRegistry& registry) {
+    registry.add<TimelinePlayer>("TimelinePlayer")
+        .field("timeline", &TimelinePlayer::timeline)
+        .field("bindings", &TimelinePlayer::bindings)
+        .field("playOnActivate", &TimelinePlayer::playOnActivate)
+        .field("delay", &TimelinePlayer::delay)
+        .field("finished", &TimelinePlayer::finished)
+        .op("play", &TimelinePlayer::play)
+        .op("stop", &TimelinePlayer::stop)
+        .op("skipToEnd", &TimelinePlayer::skipToEnd)
+        .property("length", [](const TimelinePlayer& p) { return p.length(); })
+        .property("time", [](const TimelinePlayer& p) { return p.time(); })
+        .property("playing", [](const TimelinePlayer& p) { return p.isPlaying(); });
 }
 
 } // namespace engine

@@ -9,9 +9,6 @@
 // stay as they are, and sounds its audio tracks started stop); skipToEnd() jumps to the end, puts
 // every object where the end leaves it without playing the skipped sounds, and raises `finished`.
 // Deactivating the object stops it.
-//
-// Fields: timeline, bindings, playOnActivate, delay, finished. Operations: play, stop, skipToEnd.
-// Reports: length, time, playing.
 
 #include "engine/anim/timeline.h"
 #include "engine/scene/component.h"
@@ -43,6 +40,8 @@ public:
     void onEnable() override;
     void onDisable() override;
     void onUpdate() override;
+
+    static void describe(KindRegistry& registry);
 
 private:
     struct Target {

@@ -1,16 +1,13 @@
 #pragma once
-// The audio folder's part of engine/setup: its component kinds, and its model with a backend.
+// The audio folder's part of engine/setup: its model with a backend.
 
 #include <memory>
 
 namespace engine {
 
 class AudioBackend;
-class KindRegistry;
 class Runtime;
 
-// AudioSource.
-void registerAudioKinds(KindRegistry& registry);
 // The audio model on `backend`, and the "clip" assets.
 void installAudio(Runtime& runtime, std::unique_ptr<AudioBackend> backend);
 void installHeadlessAudio(Runtime& runtime);

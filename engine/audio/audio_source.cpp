@@ -1,6 +1,7 @@
 #include "engine/audio/audio_source.h"
 
 #include "engine/audio/audio_system.h"
+#include "engine/scene/kinds.h"
 #include "engine/scene/runtime.h"
 
 #include <algorithm>
@@ -113,6 +114,22 @@ void AudioSource::traceSound(const AudioClip& sound, float at, bool oneShot) {
                               {"volume", at},
                               {"oneShot", oneShot}});
     }
+}
+
+void AudioSource::describe(KindRegistry& registry) {
+    registry.add<AudioSource>("AudioSource")
+        .field("clip", &AudioSource::clip)
+        .field("volume", &AudioSource::volume)
+        .field("loop", &AudioSource::loop)
+        .field("playOnCreate", &AudioSource::playOnCreate)
+        .op("play", &AudioSource::play)
+        .op("stop", &AudioSource::stop)
+        .op("playOneShot", &AudioSource::playOneShot)
+        .property("playing", [](const AudioSource& s) { return s.isPlaying(); })
+        .property("playingClip", [](const AudioSource& s) {
+            const AudioClip* c = s.playingClip();
+            return c != nullptr ? Json(c->name()) : Json();
+        });
 }
 
 } // namespace engine

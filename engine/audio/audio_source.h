@@ -4,10 +4,6 @@
 // its beginning. The clip and the loop flag are taken when play() starts; a volume change reaches
 // what plays within the frame, one-shots too. A source that is deactivated, disabled or destroyed
 // falls silent.
-//
-// Fields: clip, volume, loop, playOnCreate (starts the clip when the source is first created, at
-// its start step, so that components created beside it can still change the clip or the flag).
-// Operations: play, stop, playOneShot(clip, volume). Reports: playing, playingClip.
 
 #include "engine/audio/audio_backend.h"
 #include "engine/audio/audio_clip.h"
@@ -24,6 +20,8 @@ public:
     AssetRef<AudioClip> clip;
     float volume = 1.0f;
     bool loop = false;
+    // Starts the clip when the source is first created, at its start step, so that components
+    // created beside it can still change the clip or the flag.
     bool playOnCreate = false;
 
     // Plays `clip` from its beginning; with no clip set, it stops. A source that is not active and
@@ -50,6 +48,8 @@ public:
 
     // Called by the audio model once a frame: passes a change of `volume` on to the backend.
     void sendVolume(AudioBackend& backend);
+
+    static void describe(KindRegistry& registry);
 
 private:
     static constexpr VoiceId kNoVoice = std::numeric_limits<VoiceId>::max();

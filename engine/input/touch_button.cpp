@@ -1,6 +1,7 @@
 #include "engine/input/touch_button.h"
 
 #include "engine/input/input_model.h"
+#include "engine/scene/kinds.h"
 
 namespace engine {
 
@@ -23,6 +24,10 @@ void TouchButton::pointerDown(glm::vec2 /*point*/) {
 void TouchButton::pointerUp(glm::vec2 /*point*/, bool /*over*/) {
     held_ = false;
     runtime().model<InputModel>().touch().releaseButton(button);
+}
+
+void TouchButton::describe(KindRegistry& registry) {
+    registry.add<TouchButton>("TouchButton").field("button", &TouchButton::button);
 }
 
 } // namespace engine

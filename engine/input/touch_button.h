@@ -17,6 +17,8 @@ public:
     void pointerDown(glm::vec2 point) override;
     void pointerUp(glm::vec2 point, bool over) override;
 
+    static void describe(KindRegistry& registry);
+
 private:
     bool held_ = false;
 };

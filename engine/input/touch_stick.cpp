@@ -1,6 +1,7 @@
 #include "engine/input/touch_stick.h"
 
 #include "engine/input/input_model.h"
+#include "engine/scene/kinds.h"
 
 #include <algorithm>
 
@@ -31,6 +32,13 @@ void TouchStick::pointerDrag(glm::vec2 point) {
 
 void TouchStick::pointerUp(glm::vec2 /*point*/, bool /*over*/) {
     centre();
+}
+
+void TouchStick::describe(KindRegistry& registry) {
+    registry.add<TouchStick>("TouchStick")
+        .field("horizontalAxis", &TouchStick::horizontalAxis)
+        .field("verticalAxis", &TouchStick::verticalAxis)
+        .field("radius", &TouchStick::radius);
 }
 
 } // namespace engine

@@ -22,6 +22,8 @@ public:
     void pointerDrag(glm::vec2 point) override;
     void pointerUp(glm::vec2 point, bool over) override;
 
+    static void describe(KindRegistry& registry);
+
 private:
     void centre();
 

@@ -10,8 +10,6 @@
 
 namespace engine {
 
-class KindRegistry;
-
 class PathContainer : public Component {
 public:
     // Waypoints local to this object; when empty, the children's positions are the waypoints.
@@ -31,12 +29,12 @@ public:
 
     void onCreate() override { rebuild(); }
 
+    static void describe(KindRegistry& registry);
+
 private:
     const Spline& build() const;
     mutable Spline spline_;
     mutable bool built_ = false;
 };
-
-void registerPathKinds(KindRegistry& registry);
 
 } // namespace engine

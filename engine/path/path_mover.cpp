@@ -2,6 +2,7 @@
 
 #include "engine/core/prefetch.h"
 #include "engine/physics/rigid_body.h"
+#include "engine/scene/kinds.h"
 #include "engine/scene/runtime.h"
 
 #include <algorithm>
@@ -128,6 +129,22 @@ const RigidBody* PathMover::body() {
         bodyLookedUpAt_ = object().componentsVersion();
     }
     return body_;
+}
+
+void PathMover::describe(KindRegistry& registry) {
+    registry.add<PathMover>("PathMover")
+        .field("path", &PathMover::path)
+        .field("speed", &PathMover::speed)
+        .field("startOnStart", &PathMover::startOnStart)
+        .field("loop", &PathMover::loop)
+        .field("reachedEnd", &PathMover::reachedEnd)
+        .op("setPath", &PathMover::setPath)
+        .op("startMove", &PathMover::startMove)
+        .op("resume", &PathMover::resume)
+        .op("stop", &PathMover::stop)
+        .op("changeSpeed", &PathMover::changeSpeed)
+        .property("moving", [](const PathMover& m) { return m.moving(); })
+        .property("distance", [](const PathMover& m) { return m.distance(); });
 }
 
 } // namespace engine

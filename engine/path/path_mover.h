@@ -41,6 +41,8 @@ public:
     void onPhysicsStep() override;
     void prefetchHooks() const override;
 
+    static void describe(KindRegistry& registry);
+
 private:
     // Moves on by `step` along a path of `length`; true when that reached the end and said so.
     bool advance(float length, float step);

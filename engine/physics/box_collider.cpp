@@ -2,6 +2,7 @@
 
 #include "engine/core/lanes.h"
 #include "engine/core/vector_maths.h"
+#include "engine/scene/kinds.h"
 #include "engine/scene/scene_object.h"
 
 namespace engine {
@@ -44,6 +45,10 @@ void BoxCollider::place(Box& box) const {
     box.centre = transformAffine(m, center);
     box.halfExtents = absComponents(size * scale) * 0.5f;
     box.rotation = t.rotation();
+}
+
+void BoxCollider::describe(KindRegistry& registry) {
+    registry.add<BoxCollider>("BoxCollider").inherits<Collider>().field("size", &BoxCollider::size);
 }
 
 } // namespace engine

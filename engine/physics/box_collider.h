@@ -10,6 +10,8 @@ public:
     glm::vec3 size{1.0f};
     Shape worldShape() const override;
 
+    static void describe(KindRegistry& registry);
+
 protected:
     Aabb worldBounds() const override;
     void placeShape(Shape& shape) const override;

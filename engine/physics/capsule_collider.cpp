@@ -1,6 +1,7 @@
 #include "engine/physics/capsule_collider.h"
 
 #include "engine/core/vector_maths.h"
+#include "engine/scene/kinds.h"
 #include "engine/scene/scene_object.h"
 
 #include <algorithm>
@@ -16,6 +17,14 @@ Shape CapsuleCollider::worldShape() const {
     const float r = radius * std::max(s[across1], s[across2]);
     const float h = std::max(height * s[axis], 2.0f * r);
     return capsuleAlong(t.transformPoint(center), t.rotation(), static_cast<Axis>(axis), h, r);
+}
+
+void CapsuleCollider::describe(KindRegistry& registry) {
+    registry.add<CapsuleCollider>("CapsuleCollider")
+        .inherits<Collider>()
+        .field("radius", &CapsuleCollider::radius)
+        .field("height", &CapsuleCollider::height)
+        .field("direction", &CapsuleCollider::direction);
 }
 
 } // namespace engine

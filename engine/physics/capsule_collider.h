@@ -12,6 +12,8 @@ public:
     // 0: X, 1: Y, 2: Z.
     int direction = 1;
     Shape worldShape() const override;
+
+    static void describe(KindRegistry& registry);
 };
 
 } // namespace engine

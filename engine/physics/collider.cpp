@@ -2,6 +2,7 @@
 
 #include "engine/physics/physics_world.h"
 #include "engine/physics/rigid_body.h"
+#include "engine/scene/kinds.h"
 
 namespace engine {
 
@@ -28,6 +29,12 @@ void Collider::onEnable() {
 
 void Collider::onDisable() {
     runtime().model<PhysicsWorld>().remove(*this);
+}
+
+void Collider::describe(KindRegistry& registry) {
+    registry.add<Collider>("Collider")
+        .field("isTrigger", &Collider::isTrigger)
+        .field("center", &Collider::center);
 }
 
 } // namespace engine

@@ -33,6 +33,8 @@ public:
     void onEnable() override;
     void onDisable() override;
 
+    static void describe(KindRegistry& registry);
+
 protected:
     // The bounds of worldShape(), which a kind may give straight from the world matrix without
     // building the shape.

@@ -1,6 +1,7 @@
 #include "engine/physics/physics_layers.h"
 
 #include "engine/physics/physics_world.h"
+#include "engine/scene/kinds.h"
 #include "engine/scene/runtime.h"
 
 #include <cmath>
@@ -38,6 +39,11 @@ void PhysicsLayers::onDisable() {
         world.restoreLayerPair(layers.x, layers.y);
     }
     applied_.clear();
+}
+
+void PhysicsLayers::describe(KindRegistry& registry) {
+    registry.add<PhysicsLayers>("PhysicsLayers")
+        .field("ignoredPairs", &PhysicsLayers::ignoredPairs);
 }
 
 } // namespace engine

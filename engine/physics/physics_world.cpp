@@ -6,7 +6,6 @@
 #include "engine/physics/physics_layers.h"
 #include "engine/physics/rigid_body.h"
 #include "engine/physics/sphere_collider.h"
-#include "engine/scene/kinds.h"
 #include "engine/scene/scene_object.h"
 
 #include <algorithm>
@@ -285,28 +284,6 @@ std::optional<RaycastHit> PhysicsWorld::raycast(glm::vec3 origin, glm::vec3 dire
         hitObserver_(*best);
     }
     return best;
-}
-
-// [SECTION] Kinds
-
-void registerPhysicsKinds(KindRegistry& registry) {
-    registry.add<Collider>("Collider")
-        .field("isTrigger", &Collider::isTrigger)
-        .field("center", &Collider::center);
-    registry.add<BoxCollider>("BoxCollider").inherits<Collider>().field("size", &BoxCollider::size);
-    registry.add<SphereCollider>("SphereCollider")
-        .inherits<Collider>()
-        .field("radius", &SphereCollider::radius);
-    registry.add<CapsuleCollider>("CapsuleCollider")
-        .inherits<Collider>()
-        .field("radius", &CapsuleCollider::radius)
-        .field("height", &CapsuleCollider::height)
-        .field("direction", &CapsuleCollider::direction);
-    registry.add<PhysicsLayers>("PhysicsLayers")
-        .field("ignoredPairs", &PhysicsLayers::ignoredPairs);
-    registry.add<RigidBody>("RigidBody")
-        .field("isKinematic", &RigidBody::isKinematic)
-        .field("freezeRotation", &RigidBody::freezeRotation);
 }
 
 } // namespace engine

@@ -17,7 +17,6 @@
 namespace engine {
 
 class Collider;
-class KindRegistry;
 
 inline constexpr uint32_t kAllLayers = 0xffffffffU;
 
@@ -102,7 +101,5 @@ private:
     std::vector<Event> events_;
     std::vector<Event> delivering_;
 };
-
-void registerPhysicsKinds(KindRegistry& registry);
 
 } // namespace engine

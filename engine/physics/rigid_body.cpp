@@ -1,6 +1,7 @@
 #include "engine/physics/rigid_body.h"
 
 #include "engine/physics/physics_world.h"
+#include "engine/scene/kinds.h"
 
 namespace engine {
 
@@ -10,6 +11,12 @@ void RigidBody::onEnable() {
 
 void RigidBody::onDisable() {
     runtime().model<PhysicsWorld>().bodiesChanged(object());
+}
+
+void RigidBody::describe(KindRegistry& registry) {
+    registry.add<RigidBody>("RigidBody")
+        .field("isKinematic", &RigidBody::isKinematic)
+        .field("freezeRotation", &RigidBody::freezeRotation);
 }
 
 } // namespace engine

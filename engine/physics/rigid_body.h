@@ -15,6 +15,8 @@ public:
     // The colliders below gather to the nearest body; they look again when one comes or goes.
     void onEnable() override;
     void onDisable() override;
+
+    static void describe(KindRegistry& registry);
 };
 
 } // namespace engine

@@ -9,6 +9,8 @@ class SphereCollider : public Collider {
 public:
     float radius = 0.5f;
     Shape worldShape() const override;
+
+    static void describe(KindRegistry& registry);
 };
 
 } // namespace engine

@@ -1,29 +1,10 @@
 #include "engine/render/render_setup.h"
 
-#include "engine/render/camera.h"
 #include "engine/render/headless_render.h"
-#include "engine/render/image_effect.h"
-#include "engine/render/light.h"
-#include "engine/render/mesh_renderer.h"
-#include "engine/render/particle_system.h"
 #include "engine/render/render_model.h"
-#include "engine/render/road_ribbon.h"
-#include "engine/render/sky.h"
-#include "engine/render/trail_renderer.h"
 #include "engine/setup.h"
 
 namespace engine {
-
-void registerRenderKinds(KindRegistry& registry) {
-    Camera::describe(registry);
-    MeshRenderer::describe(registry);
-    ParticleSystem::describe(registry);
-    TrailRenderer::describe(registry);
-    Light::describe(registry);
-    Sky::describe(registry);
-    RoadRibbon::describe(registry);
-    ImageEffect::describe(registry);
-}
 
 void installRender(Runtime& runtime, std::unique_ptr<RenderBackend> backend,
                    const HeadlessOptions& options) {

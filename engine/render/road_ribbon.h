@@ -9,8 +9,6 @@
 // direction, `lift` above the spline, so a road on a flat ground clears it. Texture coordinates
 // run 0..1 across and one unit per `width` along, so a square texture tiles without stretching.
 // Keep bends wider in radius than half the width, or the inner edge folds over itself.
-//
-// Fields: path, width, segmentLength, lift. Operation: rebuild. Reports: sections.
 
 #include "engine/path/path_container.h"
 #include "engine/scene/component.h"

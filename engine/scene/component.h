@@ -14,6 +14,7 @@ namespace engine {
 
 class Collider;
 class KindDesc;
+class KindRegistry;
 class Log;
 class Runtime;
 class SceneObject;

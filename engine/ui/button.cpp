@@ -1,5 +1,6 @@
 #include "engine/ui/button.h"
 
+#include "engine/scene/kinds.h"
 #include "engine/ui/ui_model.h"
 
 namespace engine {
@@ -24,6 +25,15 @@ void Button::pointerUp(glm::vec2 /*point*/, bool over) {
         traceUiCall(*this, "click");
         onClick.raise();
     }
+}
+
+void Button::describe(KindRegistry& registry) {
+    registry.add<Button>("Button")
+        .field("interactable", &Button::interactable)
+        .field("onPress", &Button::onPress)
+        .field("onRelease", &Button::onRelease)
+        .field("onClick", &Button::onClick)
+        .property("pressed", [](const Button& b) { return b.pressed(); });
 }
 
 } // namespace engine

@@ -24,6 +24,8 @@ public:
     void pointerUp(glm::vec2 point, bool over) override;
     void onDisable() override { pressed_ = false; }
 
+    static void describe(KindRegistry& registry);
+
 private:
     bool pressed_ = false;
 };

@@ -1,5 +1,6 @@
 #include "engine/ui/canvas.h"
 
+#include "engine/scene/kinds.h"
 #include "engine/scene/scene_object.h"
 
 namespace engine {
@@ -21,6 +22,13 @@ Canvas* rootCanvasOf(const SceneObject& object) {
         }
     }
     return found;
+}
+
+void Canvas::describe(KindRegistry& registry) {
+    registry.add<Canvas>("Canvas")
+        .field("mode", &Canvas::mode, {"Screen", "World"})
+        .field("camera", &Canvas::camera)
+        .field("sortOrder", &Canvas::sortOrder);
 }
 
 } // namespace engine

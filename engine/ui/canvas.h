@@ -21,6 +21,8 @@ public:
 
     // Whether no object above this one carries a canvas.
     bool isRoot() const;
+
+    static void describe(KindRegistry& registry);
 };
 
 // The canvas whose tree `object` is in: its own or its nearest ancestor's root canvas; null

@@ -1,5 +1,7 @@
 #include "engine/ui/slider.h"
 
+#include "engine/scene/kinds.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -48,6 +50,17 @@ void Slider::pointerDrag(glm::vec2 point) {
     const ScreenRect r = area();
     const float t = r.width > 0.0f ? std::clamp((point.x - r.x) / r.width, 0.0f, 1.0f) : 0.0f;
     setValue(minValue + (maxValue - minValue) * t);
+}
+
+void Slider::describe(KindRegistry& registry) {
+    registry.add<Slider>("Slider")
+        .field("value", &Slider::value_)
+        .field("minValue", &Slider::minValue)
+        .field("maxValue", &Slider::maxValue)
+        .field("wholeNumbers", &Slider::wholeNumbers)
+        .field("interactable", &Slider::interactable)
+        .field("onValueChanged", &Slider::onValueChanged)
+        .op("setValue", &Slider::setValue);
 }
 
 } // namespace engine

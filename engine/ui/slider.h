@@ -31,8 +31,9 @@ public:
     void pointerDrag(glm::vec2 point) override;
     void onCreate() override { value_ = held(value_); }
 
+    static void describe(KindRegistry& registry);
+
 private:
-    friend void registerUiKinds(KindRegistry& registry);
     float held(float value) const;
 
     float value_ = 0.0f;

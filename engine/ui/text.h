@@ -29,6 +29,8 @@ public:
     TextAlignment alignment = TextAlignment::TopLeft;
 
     void setText(std::string value) { text = std::move(value); }
+
+    static void describe(KindRegistry& registry);
 };
 
 } // namespace engine

@@ -1,5 +1,6 @@
 #include "engine/ui/ui_image.h"
 
+#include "engine/scene/kinds.h"
 #include "engine/scene/runtime.h"
 
 #include <algorithm>
@@ -90,6 +91,19 @@ bool UiImage::shows(glm::vec2 point) const {
         swept += 360.0f;
     }
     return swept < amount * 360.0f;
+}
+
+void UiImage::describe(KindRegistry& registry) {
+    registry.add<UiImage>("UiImage")
+        .field("sprite", &UiImage::sprite)
+        .field("colour", &UiImage::colour)
+        .field("fillMethod", &UiImage::fillMethod, {"None", "Horizontal", "Vertical", "Radial"})
+        .field("fillOrigin", &UiImage::fillOrigin, {"Left", "Right", "Bottom", "Top"})
+        .field("fillAmount", &UiImage::fillAmount_)
+        .field("fillStartAngle", &UiImage::fillStartAngle)
+        .field("fillClockwise", &UiImage::fillClockwise)
+        .field("blocksPointer", &UiImage::blocksPointer)
+        .op("setFillAmount", &UiImage::setFillAmount);
 }
 
 } // namespace engine

@@ -44,8 +44,9 @@ public:
     bool handlesPointer() const override { return false; }
     void onCreate() override;
 
+    static void describe(KindRegistry& registry);
+
 private:
-    friend void registerUiKinds(KindRegistry& registry);
     float fillAmount_ = 1.0f;
 };
 

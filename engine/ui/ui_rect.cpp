@@ -1,5 +1,6 @@
 #include "engine/ui/ui_rect.h"
 
+#include "engine/scene/kinds.h"
 #include "engine/scene/runtime.h"
 #include "engine/scene/scene_object.h"
 #include "engine/ui/canvas.h"
@@ -45,6 +46,15 @@ ScreenRect uiAreaOf(const SceneObject& object) {
                                   : object.runtime().model<UiModel>().screenArea();
     const UiRect* own = object.get<UiRect>();
     return own != nullptr ? own->placeIn(parent) : parent;
+}
+
+void UiRect::describe(KindRegistry& registry) {
+    registry.add<UiRect>("UiRect")
+        .field("minAnchor", &UiRect::minAnchor)
+        .field("maxAnchor", &UiRect::maxAnchor)
+        .field("pivot", &UiRect::pivot)
+        .field("position", &UiRect::position)
+        .field("size", &UiRect::size);
 }
 
 } // namespace engine

@@ -37,6 +37,8 @@ public:
     ScreenRect rect() const;
     // This rectangle placed in `parent`.
     ScreenRect placeIn(const ScreenRect& parent) const;
+
+    static void describe(KindRegistry& registry);
 };
 
 // The rectangle that `object` covers, as UiRect::rect() measures it.

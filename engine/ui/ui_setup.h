@@ -1,16 +1,14 @@
 #pragma once
-// The UI's part of engine/setup: its kinds, and its model with a backend.
+// The UI's part of engine/setup: its model with a backend.
 
 #include <memory>
 
 namespace engine {
 
-class KindRegistry;
 class Runtime;
 class UiBackend;
 struct HeadlessOptions;
 
-void registerUiKinds(KindRegistry& registry);
 // The UI model on `backend`, and "@sprite/Name" giving a sprite for any plain name.
 void installUi(Runtime& runtime, std::unique_ptr<UiBackend> backend);
 // Also makes "@sprite/Name" give a sprite for any plain name.

@@ -2,6 +2,7 @@
 
 #include "engine/physics/collider.h"
 #include "engine/render/mesh_renderer.h"
+#include "engine/scene/kinds.h"
 #include "engine/scene/runtime.h"
 #include "game/combat/CameraShake.h"
 
@@ -70,6 +71,22 @@ void Bomb::hideMesh(engine::SceneObject& car) {
 
 void Bomb::requestShake() {
     CameraShake::shaketrue(runtime()) = true;
+}
+
+void Bomb::describe(engine::KindRegistry& registry) {
+    registry.add<Bomb>("Bomb")
+        .field("Tag", &Bomb::Tag)
+        .field("blast_effect", &Bomb::blast_effect)
+        .field("ExplosionClip", &Bomb::ExplosionClip)
+        .field("Explosion_Sound", &Bomb::Explosion_Sound)
+        .field("Explosion_effect", &Bomb::Explosion_effect)
+        .field("fire_effect", &Bomb::fire_effect)
+        .field("Tyres", &Bomb::Tyres)
+        .field("BlastAnimator", &Bomb::BlastAnimator)
+        .field("y", &Bomb::y)
+        .field("sp", &Bomb::sp)
+        .field("isAttacked", &Bomb::isAttacked)
+        .op("wait", &Bomb::wait);
 }
 
 } // namespace game

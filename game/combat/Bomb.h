@@ -9,9 +9,6 @@
 // whose `y` is 30 in the scene blasts but does not lift. While the game is paused the car hangs.
 //
 // States: Armed -> Lifting -> Burst (`isAttacked`) -> Spent (car and bomb inactive).
-//
-// Fields: Tag, blast_effect, ExplosionClip, Explosion_Sound, Explosion_effect, fire_effect, Tyres,
-// BlastAnimator (kept for the scene; nothing reads it), y, sp, isAttacked. Operations: wait(car).
 
 #include "engine/anim/animator.h"
 #include "engine/audio/audio_source.h"
@@ -56,6 +53,8 @@ public:
     engine::Routine wait(engine::Ref<engine::SceneObject> car);
 
     void onTriggerEnter(engine::Collider& other) override;
+
+    static void describe(engine::KindRegistry& registry);
 
 private:
     void blast(engine::SceneObject& car);

@@ -1,5 +1,6 @@
 #include "game/combat/CameraEffect.h"
 
+#include "engine/scene/kinds.h"
 #include "engine/scene/runtime.h"
 #include "engine/scene/scene_object.h"
 
@@ -58,6 +59,20 @@ void CameraEffect::onDestroy() {
         render().release(*m_RT);
         m_RT = nullptr;
     }
+}
+
+void CameraEffect::describe(engine::KindRegistry& registry) {
+    registry.add<CameraEffect>("CameraEffect")
+        .field("m_Mat", &CameraEffect::m_Mat)
+        .field("m_Enable", &CameraEffect::m_Enable)
+        .field("m_ThermalHigh", &CameraEffect::m_ThermalHigh)
+        .field("m_BlurAmount", &CameraEffect::m_BlurAmount)
+        .field("m_DimensionsX", &CameraEffect::m_DimensionsX)
+        .field("m_DimensionsY", &CameraEffect::m_DimensionsY)
+        .property("m_RT", [](const CameraEffect& e) {
+            return e.m_RT == nullptr ? engine::Json()
+                                     : engine::Json::array({e.m_RT->width(), e.m_RT->height()});
+        });
 }
 
 } // namespace game

@@ -8,9 +8,6 @@
 //
 // A material that is missing or has fewer than two passes is reported once, at start, and the
 // effect then passes the image through unchanged.
-//
-// Fields: m_Mat, m_Enable, m_ThermalHigh, m_BlurAmount, m_DimensionsX, m_DimensionsY.
-// Reports: m_RT (the intermediate texture's size).
 
 #include "engine/render/image_pass.h"
 #include "engine/render/material.h"
@@ -38,6 +35,8 @@ public:
     void onUpdate() override;
     void onDestroy() override;
     void onImagePass(const engine::Image& source, engine::Image& destination) override;
+
+    static void describe(engine::KindRegistry& registry);
 
 private:
     engine::RenderModel& render() const;

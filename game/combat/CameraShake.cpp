@@ -1,6 +1,7 @@
 #include "game/combat/CameraShake.h"
 
 #include "engine/scene/globals.h"
+#include "engine/scene/kinds.h"
 
 namespace game {
 
@@ -52,6 +53,22 @@ glm::vec3 CameraShake::randomOffset() {
         p = {random.range(-1.0f, 1.0f), random.range(-1.0f, 1.0f), random.range(-1.0f, 1.0f)};
     } while (glm::dot(p, p) > 1.0f);
     return p * shakeAmount;
+}
+
+void CameraShake::describe(engine::KindRegistry& registry) {
+    registry.add<CameraShake>("CameraShake")
+        .field("camTransform", &CameraShake::camTransform)
+        .field("shakeDuration", &CameraShake::shakeDuration)
+        .field("shakeAmount", &CameraShake::shakeAmount)
+        .field("decreaseFactor", &CameraShake::decreaseFactor)
+        .property("shaketrue",
+                  [](const CameraShake& s) { return CameraShake::shaketrue(s.runtime()); })
+        .property(
+            "originalPos",
+            [](const CameraShake& s) {
+                return engine::Json::array({s.originalPos.x, s.originalPos.y, s.originalPos.z});
+            })
+        .op("shakecamera", &CameraShake::shakecamera);
 }
 
 } // namespace game

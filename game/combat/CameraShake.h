@@ -5,9 +5,6 @@
 // clears the request and arms the next shake for 0.25 s. The first shake lasts the scene's
 // `shakeDuration`, so with the default 0 the first request only resets the camera. Requests that
 // come during a shake neither extend nor restart it; one made while no shake is active waits.
-//
-// Fields: camTransform, shakeDuration, shakeAmount, decreaseFactor. Reports: originalPos.
-// Operations: shakecamera.
 
 #include "engine/scene/component.h"
 #include "engine/scene/runtime.h"
@@ -40,6 +37,8 @@ public:
     void onCreate() override;
     void onEnable() override;
     void onUpdate() override;
+
+    static void describe(engine::KindRegistry& registry);
 
 private:
     glm::vec3 randomOffset();

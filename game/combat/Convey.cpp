@@ -1,5 +1,6 @@
 #include "game/combat/Convey.h"
 
+#include "engine/scene/kinds.h"
 #include "engine/scene/runtime.h"
 #include "game/combat/LiveController.h"
 
@@ -31,6 +32,15 @@ void Convey::isVipKilled() {
 
 void Convey::Stop() {
     isVipKilled();
+}
+
+void Convey::describe(engine::KindRegistry& registry) {
+    registry.add<Convey>("Convey")
+        .field("Mover", &Convey::Mover)
+        .property("StopWheels", [](const Convey& c) { return Convey::StopWheels(c.runtime()); })
+        .op("isAttacked", &Convey::isAttacked)
+        .op("isVipKilled", &Convey::isVipKilled)
+        .op("Stop", &Convey::Stop);
 }
 
 } // namespace game

@@ -1,8 +1,6 @@
 #pragma once
 // The convoy: sets the speed of all its cars' path movers at once and stops them for good. While
 // any convoy has been stopped, the per-runtime flag `StopWheels` holds every wheel still.
-//
-// Fields: Mover (the cars' path movers). Operations: isAttacked, isVipKilled, Stop.
 
 #include "engine/path/path_mover.h"
 #include "engine/scene/component.h"
@@ -21,6 +19,7 @@ public:
     static constexpr float kCruisingSpeed = 12.0f;
     static constexpr float kZoneSpeed = 7.0f;
 
+    // The cars' path movers.
     std::vector<engine::Ref<engine::PathMover>> Mover;
 
     // Set when a convoy is stopped; every `Tyre` of the runtime stands still while it is set.
@@ -31,6 +30,8 @@ public:
     // Stops every mover where it is, setting `StopWheels` as each one stops.
     void isVipKilled();
     void Stop();
+
+    static void describe(engine::KindRegistry& registry);
 };
 
 } // namespace game

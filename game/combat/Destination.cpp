@@ -1,6 +1,7 @@
 #include "game/combat/Destination.h"
 
 #include "engine/physics/collider.h"
+#include "engine/scene/kinds.h"
 #include "engine/scene/scene_object.h"
 #include "game/combat/LiveController.h"
 
@@ -16,6 +17,12 @@ void Destination::onTriggerEnter(engine::Collider& other) {
 
 void Destination::GameComplete() {
     liveController(runtime()).levelFail_CompleteStatusEvent(true);
+}
+
+void Destination::describe(engine::KindRegistry& registry) {
+    registry.add<Destination>("Destination")
+        .field("Convey", &Destination::Convey)
+        .op("GameComplete", &Destination::GameComplete);
 }
 
 } // namespace game

@@ -1,8 +1,6 @@
 #pragma once
 // The destination's trigger volume: the VIP's car entering it stops the convoy and completes the
 // level. Other objects that enter it are not its concern.
-//
-// Fields: Convey. Operation: GameComplete.
 
 #include "engine/scene/component.h"
 #include "game/combat/Convey.h"
@@ -17,6 +15,8 @@ public:
     void GameComplete();
 
     void onTriggerEnter(engine::Collider& other) override;
+
+    static void describe(engine::KindRegistry& registry);
 };
 
 } // namespace game

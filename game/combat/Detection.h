@@ -1,8 +1,6 @@
 #pragma once
 // A helicopter's detection volume: a trigger collider beside this component. The VIP's car (tag
 // "VIP") entering it lets the helicopter fire; leaving it stops the fire.
-//
-// Fields: Heli.
 
 #include "engine/scene/component.h"
 #include "game/combat/Helicopter.h"
@@ -15,6 +13,8 @@ public:
 
     void onTriggerEnter(engine::Collider& other) override;
     void onTriggerLeave(engine::Collider& other) override;
+
+    static void describe(engine::KindRegistry& registry);
 };
 
 } // namespace game

@@ -1,6 +1,7 @@
 #include "game/combat/Enemy.h"
 
 #include "engine/physics/collider.h"
+#include "engine/scene/kinds.h"
 #include "engine/scene/runtime.h"
 #include "game/combat/CameraShake.h"
 #include "game/combat/EnemyFire.h"
@@ -160,6 +161,29 @@ void Enemy::onTriggerEnter(engine::Collider& other) {
     if (other.object().compareTag("Destination")) {
         Die();
     }
+}
+
+void Enemy::describe(engine::KindRegistry& registry) {
+    registry.add<Enemy>("Enemy")
+        .inherits<ArmedEnemy>()
+        .field("damping", &Enemy::damping)
+        .field("isDriveable", &Enemy::isDriveable)
+        .field("canMove", &Enemy::canMove)
+        .field("isMoving", &Enemy::isMoving)
+        .field("anim", &Enemy::anim)
+        .field("anim_Terriost", &Enemy::anim_Terriost)
+        .field("Mover", &Enemy::Mover)
+        .field("Tyres", &Enemy::Tyres)
+        .field("CarBody", &Enemy::CarBody)
+        .field("BodyColors", &Enemy::BodyColors)
+        .field("Navigation", &Enemy::Navigation)
+        .op("TakeDamage", &Enemy::TakeDamage)
+        .op("Die", &Enemy::Die)
+        .op("StopCar", &Enemy::StopCar)
+        .op("Rotate_Tyres", &Enemy::Rotate_Tyres)
+        .op("Shoot", &Enemy::Shoot)
+        .op("Disable", &Enemy::Disable)
+        .op("SpawnTrail", &Enemy::SpawnTrail);
 }
 
 } // namespace game

@@ -11,34 +11,22 @@
 //
 // States: Waiting (scene start) -> Engaging (VIP inside: drives, aims, fires, `Move` at 11) <->
 // Trailing (VIP left: drives, holds fire, `Move` at 12) -> Destroyed (`Die()`) -> Removed.
-//
-// Fields: damping, isAlive, isDriveable, isDetected, canMove, isMoving, health, damage, anim,
-// anim_Terriost, shooter, target, GunEndPoint, BulletTrailPoint, BulletTrail, Explosion_Effect,
-// Fire_Effect, MuzzleEffect, ShootingClip, ExplosionClip, Explosion_Sound, Mover, Tyres, CarBody,
-// BodyColors, Navigation. Reports: nextfirerate. Operations: TakeDamage(amount), Die, StopCar,
-// Rotate_Tyres, Shoot, Disable, SpawnTrail(trail, hit).
 
 #include "engine/anim/animator.h"
-#include "engine/audio/audio_source.h"
-#include "engine/data/object_template.h"
 #include "engine/path/path_mover.h"
 #include "engine/render/material.h"
 #include "engine/render/mesh_renderer.h"
-#include "engine/render/particle_system.h"
 #include "engine/render/trail_renderer.h"
-#include "engine/scene/component.h"
 #include "engine/time/routine.h"
-#include "game/combat/Shootable.h"
+#include "game/combat/ArmedEnemy.h"
 
 #include <glm/glm.hpp>
 #include <vector>
 
 namespace game {
 
-class Enemy : public ShootableComponent {
+class Enemy : public ArmedEnemy {
 public:
-    // Shots a second while the VIP is inside the detection volume.
-    static constexpr float kFireRate = 3.0f;
     // Degrees each wheel turns a frame while the car drives, whatever the frame's length.
     static constexpr float kTyreStepDegrees = 50.0f;
     // Seconds of game time from destruction to removal: on the practice level, and elsewhere.
@@ -47,38 +35,16 @@ public:
 
     // Kept for the scene; nothing reads it.
     float damping = 0.5f;
-    bool isAlive = true;
     // The car may drive and spin its wheels.
     bool isDriveable = true;
-    // The VIP is inside the detection volume: the car aims and fires.
-    bool isDetected = false;
     // Set when the VIP is first detected.
     bool canMove = false;
     // A pending start: the mover is started once, when the car first may drive.
     bool isMoving = true;
-    float health = 100.0f;
-    // Health taken from the VIP per hit.
-    float damage = 1.0f;
     // The car's animator, with a bool "destroy".
     engine::Ref<engine::Animator> anim;
     // The gunman's animator, switched on at destruction.
     engine::Ref<engine::Animator> anim_Terriost;
-    // The gunman, turned level toward `target`.
-    engine::Ref<engine::SceneObject> shooter;
-    engine::Ref<engine::SceneObject> target;
-    // The muzzle: shots start at its position and go along its forward axis.
-    engine::Ref<engine::SceneObject> GunEndPoint;
-    // Where each tracer is made.
-    engine::Ref<engine::SceneObject> BulletTrailPoint;
-    // The tracer, copied for every shot that hits; it carries a TrailRenderer.
-    engine::AssetRef<engine::ObjectTemplate> BulletTrail;
-    engine::Ref<engine::SceneObject> Explosion_Effect;
-    engine::Ref<engine::SceneObject> Fire_Effect;
-    engine::Ref<engine::ParticleSystem> MuzzleEffect;
-    engine::AssetRef<engine::AudioClip> ShootingClip;
-    engine::AssetRef<engine::AudioClip> ExplosionClip;
-    // Plays both the shot and the explosion.
-    engine::Ref<engine::AudioSource> Explosion_Sound;
     // Moves the car along its own path.
     engine::Ref<engine::PathMover> Mover;
     // The wheels: spun while the car drives, hidden at destruction.
@@ -86,8 +52,6 @@ public:
     engine::Ref<engine::MeshRenderer> CarBody;
     // Body paints; one is picked at random at start.
     std::vector<engine::AssetRef<engine::Material>> BodyColors;
-    // Game time at which the next shot may go.
-    float nextfirerate = 0.0f;
     // The navigation marker, may be empty: shown by every shot, hidden at destruction.
     engine::Ref<engine::SceneObject> Navigation;
 
@@ -105,12 +69,11 @@ public:
     // Flies one tracer to a hit point (the routine every shooter shares; see SpawnTrail.h).
     engine::Routine SpawnTrail(engine::Ref<engine::TrailRenderer> trail, glm::vec3 hitPoint);
 
-    bool targetAlive() const override { return isAlive; }
-    float& targetHealth() override { return health; }
-
     void onStart() override;
     void onUpdate() override;
     void onTriggerEnter(engine::Collider& other) override;
+
+    static void describe(engine::KindRegistry& registry);
 
 private:
     bool referencesSet();

@@ -2,6 +2,7 @@
 
 #include "engine/physics/collider.h"
 #include "engine/render/mesh_renderer.h"
+#include "engine/scene/kinds.h"
 #include "engine/scene/runtime.h"
 #include "game/combat/CameraShake.h"
 #include "game/combat/EnemyFire.h"
@@ -94,6 +95,17 @@ void Helicopter::onTriggerEnter(engine::Collider& other) {
     if (other.object().compareTag("Destination")) {
         Die();
     }
+}
+
+void Helicopter::describe(engine::KindRegistry& registry) {
+    registry.add<Helicopter>("Helicopter")
+        .inherits<ArmedEnemy>()
+        .field("HelicopterBody", &Helicopter::HelicopterBody)
+        .op("TakeDamage", &Helicopter::TakeDamage)
+        .op("Die", &Helicopter::Die)
+        .op("Shoot", &Helicopter::Shoot)
+        .op("Disable", &Helicopter::Disable)
+        .op("SpawnTrail", &Helicopter::SpawnTrail);
 }
 
 } // namespace game

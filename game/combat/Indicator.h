@@ -1,8 +1,6 @@
 #pragma once
 // A turning indicator: rotates its object by (`x`, `y`, `z`) degrees a frame, as Euler angles in
 // its own space. The step is per frame, not per second.
-//
-// Fields: x, y, z.
 
 #include "engine/scene/component.h"
 
@@ -16,6 +14,8 @@ public:
     float z = 0.0f;
 
     void onUpdate() override;
+
+    static void describe(engine::KindRegistry& registry);
 };
 
 } // namespace game

@@ -2,6 +2,7 @@
 
 #include "engine/input/input_model.h"
 #include "engine/physics/rigid_body.h"
+#include "engine/scene/kinds.h"
 #include "engine/scene/runtime.h"
 
 #include <algorithm>
@@ -28,6 +29,15 @@ void LookCamera::look(float mouseX, float mouseY) {
     const float yaw = transform().localEulerAngles().y + mouseX * mouseSensitivityX;
     rotY = std::clamp(rotY + mouseY * mouseSensitivityY, -kPitchLimit, kPitchLimit);
     transform().setLocalEulerAngles({-rotY, yaw, 0.0f});
+}
+
+void LookCamera::describe(engine::KindRegistry& registry) {
+    registry.add<LookCamera>("LookCamera")
+        .field("speedNormal", &LookCamera::speedNormal)
+        .field("speedFast", &LookCamera::speedFast)
+        .field("mouseSensitivityX", &LookCamera::mouseSensitivityX)
+        .field("mouseSensitivityY", &LookCamera::mouseSensitivityY)
+        .property("rotY", [](const LookCamera& l) { return l.rotY; });
 }
 
 } // namespace game

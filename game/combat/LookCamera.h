@@ -4,9 +4,6 @@
 // -89.5..89.5 degrees; holding U puts the object at (0, 3500, 0). With a rigid body on the object
 // the body's rotation is frozen at start. The gun's camera carries one, with the gun below it, so
 // the two turn together.
-//
-// Fields: speedNormal, speedFast (kept for the scene; nothing reads them), mouseSensitivityX,
-// mouseSensitivityY, rotY.
 
 #include "engine/scene/component.h"
 
@@ -16,6 +13,7 @@ class LookCamera : public engine::Component {
 public:
     static constexpr float kPitchLimit = 89.5f;
 
+    // Kept for the scene; nothing reads them.
     float speedNormal = 10.0f;
     float speedFast = 50.0f;
     float mouseSensitivityX = 5.0f;
@@ -25,6 +23,8 @@ public:
 
     void onStart() override;
     void onUpdate() override;
+
+    static void describe(engine::KindRegistry& registry);
 
 private:
     void look(float mouseX, float mouseY);

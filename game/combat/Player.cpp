@@ -1,5 +1,6 @@
 #include "game/combat/Player.h"
 
+#include "engine/scene/kinds.h"
 #include "engine/scene/runtime.h"
 #include "game/combat/Shootable.h"
 #include "game/combat/SpawnTrail.h"
@@ -126,6 +127,31 @@ void Player::fireAt(const engine::RaycastHit& hit) {
 
 void Player::showBullets() {
     BulletTxt->setText(std::to_string(Bullets));
+}
+
+void Player::describe(engine::KindRegistry& registry) {
+    registry.add<Player>("Player")
+        .field("distance", &Player::distance)
+        .field("Bullets", &Player::Bullets)
+        .field("damage", &Player::damage)
+        .field("ReloadTime", &Player::ReloadTime)
+        .field("BulletTxt", &Player::BulletTxt)
+        .field("Anim", &Player::Anim)
+        .field("GunEndPoint", &Player::GunEndPoint)
+        .field("BulletTrailPoint", &Player::BulletTrailPoint)
+        .field("MuzzleEffect", &Player::MuzzleEffect)
+        .field("BulletTrail", &Player::BulletTrail)
+        .field("GunSounds", &Player::GunSounds)
+        .field("ShootingSound", &Player::ShootingSound)
+        .field("EmptySound", &Player::EmptySound)
+        .property("isReloading", [](const Player& p) { return p.isReloading; })
+        .property("isShooting", [](const Player& p) { return p.isShooting; })
+        .property("nextfirerate", [](const Player& p) { return p.nextfirerate; })
+        .op("FireDown", &Player::FireDown)
+        .op("FireUp", &Player::FireUp)
+        .op("Shoot", &Player::Shoot)
+        .op("SpawnTrail", &Player::SpawnTrail)
+        .op("GunReloaded", &Player::GunReloaded);
 }
 
 } // namespace game

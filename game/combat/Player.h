@@ -6,11 +6,6 @@
 // fills the magazine with 100 bullets. Nothing fires and the reload stands still while the game
 // is paused (time scale 0). A gun whose scene leaves one of its references unset says which, once
 // at start, and does not fire.
-//
-// Fields: distance, Bullets, damage, ReloadTime, BulletTxt, Anim, GunEndPoint, BulletTrailPoint,
-// MuzzleEffect, BulletTrail, GunSounds, ShootingSound, EmptySound, isReloading, isShooting,
-// nextfirerate. Operations: FireDown, FireUp (the fire button's press and release), Shoot,
-// GunReloaded.
 
 #include "engine/anim/animator.h"
 #include "engine/audio/audio_source.h"
@@ -77,6 +72,8 @@ public:
     void onDisable() override;
     void onStart() override;
     void onUpdate() override;
+
+    static void describe(engine::KindRegistry& registry);
 
 private:
     void startReload();

@@ -1,5 +1,6 @@
 #include "game/combat/Rotation.h"
 
+#include "engine/scene/kinds.h"
 #include "engine/scene/scene_object.h"
 
 namespace game {
@@ -10,6 +11,10 @@ void Rotation::onUpdate() {
         spinSpeed_ = speed;
     }
     spin_.apply(transform());
+}
+
+void Rotation::describe(engine::KindRegistry& registry) {
+    registry.add<Rotation>("Rotation").field("speed", &Rotation::speed);
 }
 
 } // namespace game

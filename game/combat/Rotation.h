@@ -1,8 +1,6 @@
 #pragma once
 // A spinning prop: turns its object by `speed` degrees a frame about its own Y axis. The step is
 // per frame, not per second.
-//
-// Fields: speed.
 
 #include "engine/scene/component.h"
 #include "game/combat/Spin.h"
@@ -15,6 +13,8 @@ public:
     float speed = 0.0f;
 
     void onUpdate() override;
+
+    static void describe(engine::KindRegistry& registry);
 
 private:
     // The turn for `spinSpeed_`, worked out again when `speed` changes.

@@ -3,6 +3,7 @@
 #include "engine/core/log.h"
 #include "engine/path/path_mover.h"
 #include "engine/physics/collider.h"
+#include "engine/scene/kinds.h"
 #include "engine/scene/scene_object.h"
 #include "game/combat/LiveController.h"
 
@@ -28,6 +29,10 @@ void SpeedManager::onTriggerLeave(engine::Collider& other) {
         car->changeSpeed(Convey::kCruisingSpeed);
     }
     controller.isTurning = false;
+}
+
+void SpeedManager::describe(engine::KindRegistry& registry) {
+    registry.add<SpeedManager>("SpeedManager").field("Convey", &SpeedManager::Convey);
 }
 
 } // namespace game

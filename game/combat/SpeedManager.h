@@ -1,8 +1,6 @@
 #pragma once
 // A speed zone's trigger volume: the convoy slows to the zone speed when its lead car ("FirstCar")
 // enters and takes the cruising speed again when its last car ("LastCar") has left.
-//
-// Fields: Convey.
 
 #include "engine/scene/component.h"
 #include "game/combat/Convey.h"
@@ -15,6 +13,8 @@ public:
 
     void onTriggerEnter(engine::Collider& other) override;
     void onTriggerLeave(engine::Collider& other) override;
+
+    static void describe(engine::KindRegistry& registry);
 };
 
 } // namespace game

@@ -1,5 +1,6 @@
 #include "game/combat/Tyre.h"
 
+#include "engine/scene/kinds.h"
 #include "engine/scene/runtime.h"
 #include "game/combat/Convey.h"
 #include "game/combat/Spin.h"
@@ -15,6 +16,10 @@ void Tyre::onUpdate() {
         return;
     }
     kTurn.apply(transform());
+}
+
+void Tyre::describe(engine::KindRegistry& registry) {
+    registry.add<Tyre>("Tyre");
 }
 
 } // namespace game

@@ -12,6 +12,8 @@ public:
     static constexpr float kStepDegrees = 50.0f;
 
     void onUpdate() override;
+
+    static void describe(engine::KindRegistry& registry);
 };
 
 } // namespace game

@@ -1,5 +1,6 @@
 #include "game/combat/VIP.h"
 
+#include "engine/scene/kinds.h"
 #include "engine/scene/scene_object.h"
 #include "game/combat/Damage.h"
 #include "game/combat/LiveController.h"
@@ -44,6 +45,21 @@ void VIP::Die() {
 
 void VIP::GameOver() {
     liveController(runtime()).levelFail_CompleteStatusEvent(false);
+}
+
+void VIP::describe(engine::KindRegistry& registry) {
+    registry.add<VIP>("VIP")
+        .field("isAlive", &VIP::isAlive)
+        .field("health", &VIP::health)
+        .field("Convey", &VIP::Convey)
+        .field("Explosion_Effect", &VIP::Explosion_Effect)
+        .field("Fire_Effect", &VIP::Fire_Effect)
+        .field("Explosion_Sound", &VIP::Explosion_Sound)
+        .field("Tyres", &VIP::Tyres)
+        .field("healthbar", &VIP::healthbar)
+        .op("TakeDamage", &VIP::TakeDamage)
+        .op("Die", &VIP::Die)
+        .op("GameOver", &VIP::GameOver);
 }
 
 } // namespace game

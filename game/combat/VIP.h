@@ -1,9 +1,6 @@
 #pragma once
 // The VIP on its car: health, a world-space health bar, and the death that stops the convoy and
 // fails the level. Enemy shots find it on the object they hit.
-//
-// Fields: isAlive, health, Convey, Explosion_Effect, Fire_Effect, Explosion_Sound, Tyres,
-// healthbar. Operations: TakeDamage(amount), Die, GameOver.
 
 #include "engine/audio/audio_source.h"
 #include "engine/scene/component.h"
@@ -34,6 +31,8 @@ public:
     void GameOver();
 
     void onStart() override;
+
+    static void describe(engine::KindRegistry& registry);
 };
 
 } // namespace game

@@ -1,6 +1,7 @@
 #include "game/combat/VIPDetection.h"
 
 #include "engine/physics/collider.h"
+#include "engine/scene/kinds.h"
 #include "engine/scene/scene_object.h"
 
 namespace game {
@@ -20,6 +21,12 @@ void VIPDetection::onTriggerLeave(engine::Collider& other) {
     }
     Enemy->isDetected = false;
     Move->changeSpeed(kSpeedAfter);
+}
+
+void VIPDetection::describe(engine::KindRegistry& registry) {
+    registry.add<VIPDetection>("VIPDetection")
+        .field("Enemy", &VIPDetection::Enemy)
+        .field("Move", &VIPDetection::Move);
 }
 
 } // namespace game

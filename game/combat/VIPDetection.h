@@ -3,8 +3,6 @@
 // of the car. The VIP's car (tag "VIP") entering it sets the car on (`isDetected` and `canMove`)
 // and `Move` to 11; leaving it stops the car's fire and sets `Move` to 12. Until the first
 // detection the mover keeps its scene speed.
-//
-// Fields: Enemy, Move.
 
 #include "engine/path/path_mover.h"
 #include "engine/scene/component.h"
@@ -23,6 +21,8 @@ public:
 
     void onTriggerEnter(engine::Collider& other) override;
     void onTriggerLeave(engine::Collider& other) override;
+
+    static void describe(engine::KindRegistry& registry);
 };
 
 } // namespace game

@@ -1,6 +1,7 @@
 #include "game/combat/VipCanvas.h"
 
 #include "engine/core/log.h"
+#include "engine/scene/kinds.h"
 #include "engine/scene/runtime.h"
 #include "engine/scene/scene_object.h"
 
@@ -17,6 +18,10 @@ void VipCanvas::onUpdate() {
         return;
     }
     transform().lookAt(player->transform().position());
+}
+
+void VipCanvas::describe(engine::KindRegistry& registry) {
+    registry.add<VipCanvas>("VipCanvas").field("player", &VipCanvas::player);
 }
 
 } // namespace game

@@ -1,7 +1,5 @@
 #pragma once
 // The VIP's world-space canvas: every frame it turns so that its forward axis points at `player`.
-//
-// Fields: player.
 
 #include "engine/scene/component.h"
 
@@ -12,6 +10,8 @@ public:
     engine::Ref<engine::SceneObject> player;
 
     void onUpdate() override;
+
+    static void describe(engine::KindRegistry& registry);
 
 private:
     bool warnedNoPlayer_ = false;

@@ -1,5 +1,6 @@
 #include "game/combat/Waterflow.h"
 
+#include "engine/scene/kinds.h"
 #include "engine/scene/runtime.h"
 #include "engine/scene/scene_object.h"
 
@@ -18,6 +19,12 @@ void Waterflow::onUpdate() {
         const double offset = runtime().clock().time() * scrollSpeed;
         renderer->material().setTextureOffset({0.0f, static_cast<float>(offset)});
     }
+}
+
+void Waterflow::describe(engine::KindRegistry& registry) {
+    registry.add<Waterflow>("Waterflow")
+        .field("scrollSpeed", &Waterflow::scrollSpeed)
+        .property("rend", [](const Waterflow& w) { return w.rend.alive(); });
 }
 
 } // namespace game

@@ -2,8 +2,6 @@
 // Flowing water: scrolls the main texture of its object's renderer by `scrollSpeed` a second of
 // game time, so the water stands still while the game is paused. It changes the renderer's own
 // copy of the material, not the shared one.
-//
-// Fields: scrollSpeed. Reports: rend (whether the renderer was found).
 
 #include "engine/render/mesh_renderer.h"
 #include "engine/scene/component.h"
@@ -19,6 +17,8 @@ public:
 
     void onStart() override;
     void onUpdate() override;
+
+    static void describe(engine::KindRegistry& registry);
 };
 
 } // namespace game

@@ -3,7 +3,7 @@
 // player has accepted).
 
 #include "engine/scene/runtime.h"
-#include "game/level/StoredKeys.h"
+#include "game/common/StoredKeys.h"
 
 namespace game {
 

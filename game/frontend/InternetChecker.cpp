@@ -1,5 +1,6 @@
 #include "game/frontend/InternetChecker.h"
 
+#include "engine/scene/kinds.h"
 #include "engine/services/device_services.h"
 #include "game/frontend/Consent.h"
 #include "game/monetisation/AdManager.h"
@@ -52,6 +53,15 @@ void InternetChecker::RetryConnection() {
     retyButton->setActive(false);
     Loading->setActive(true);
     schedule("CheckInternetConnection", kRetryDelay);
+}
+
+void InternetChecker::describe(engine::KindRegistry& registry) {
+    registry.add<InternetChecker>("InternetChecker")
+        .field("popupPanel", &InternetChecker::popupPanel)
+        .field("retyButton", &InternetChecker::retyButton)
+        .field("Loading", &InternetChecker::Loading)
+        .op("CheckInternetConnection", &InternetChecker::CheckInternetConnection)
+        .op("RetryConnection", &InternetChecker::RetryConnection);
 }
 
 } // namespace game

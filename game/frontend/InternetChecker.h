@@ -25,6 +25,8 @@ public:
     // Bound to the popup's retry button.
     void RetryConnection();
 
+    static void describe(engine::KindRegistry& registry);
+
 private:
     void networkFound(bool wasAvailable);
     void networkMissing(bool wasAvailable);

@@ -4,9 +4,9 @@
 #include "engine/scene/runtime.h"
 #include "engine/ui/text.h"
 #include "engine/ui/ui_image.h"
+#include "game/common/StoredKeys.h"
 #include "game/frontend/SoundManager.h"
 #include "game/frontend/StoreScriptHandler.h"
-#include "game/level/StoredKeys.h"
 
 #include <algorithm>
 #include <string>

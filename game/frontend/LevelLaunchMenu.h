@@ -7,9 +7,6 @@
 // others hide.
 // A level button calls playLevel(n), which stores n under "SelectedLevel" and loads the gameplay
 // scene in the background behind the loading panel.
-//
-// Fields: levelButtons (by level number), coinsText, loadingPanel, loadingBar, loadingText,
-// gameplayScene. Operations: playLevel(level), updateCoins.
 
 #include "engine/scene/component.h"
 #include "engine/scene/handle.h"

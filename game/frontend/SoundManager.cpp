@@ -2,8 +2,9 @@
 
 #include "engine/audio/audio_source.h"
 #include "engine/audio/audio_system.h"
+#include "engine/scene/kinds.h"
 #include "engine/scene/runtime.h"
-#include "game/level/StoredKeys.h"
+#include "game/common/StoredKeys.h"
 
 namespace game {
 
@@ -89,6 +90,30 @@ void SoundManager::onCreate() {
     }
     // Also on a copy that goes: its sources must not start playing at their start step meanwhile.
     verifyAudioSources();
+}
+
+void SoundManager::describe(engine::KindRegistry& registry) {
+    // An operation name takes one form in scene events; the forms without a volume are the ones
+    // meant for controls, the others are called from code with the volume they need.
+    registry.add<SoundManager>("SoundManager")
+        .field("mainMenuSound", &SoundManager::mainMenuSound)
+        .field("gamePlaySound", &SoundManager::gamePlaySound)
+        .field("buttonClick", &SoundManager::buttonClick)
+        .field("levelFailed", &SoundManager::levelFailed)
+        .field("levelComplete", &SoundManager::levelComplete)
+        .field("musicSource", &SoundManager::musicSource)
+        .field("sfxSource", &SoundManager::sfxSource)
+        .field("levelFail_CompleteSource", &SoundManager::levelFail_CompleteSource)
+        .op("playMainMenuSounds",
+            static_cast<void (SoundManager::*)()>(&SoundManager::playMainMenuSounds))
+        .op("playGameplaySounds",
+            static_cast<void (SoundManager::*)()>(&SoundManager::playGameplaySounds))
+        .op("playButtonClickSound", &SoundManager::playButtonClickSound)
+        .op("playLevelFailedSound", &SoundManager::playLevelFailedSound)
+        .op("playLevelCompleteSound", &SoundManager::playLevelCompleteSound)
+        .op("sfxVolume", &SoundManager::sfxVolume)
+        .op("changeVolume", &SoundManager::changeVolume)
+        .op("verifyAudioSources", &SoundManager::verifyAudioSources);
 }
 
 } // namespace game

@@ -65,6 +65,8 @@ public:
 
     // [SECTION] Runtime hooks
     void onCreate() override;
+
+    static void describe(engine::KindRegistry& registry);
 };
 
 } // namespace game

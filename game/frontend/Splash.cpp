@@ -1,5 +1,6 @@
 #include "game/frontend/Splash.h"
 
+#include "engine/scene/kinds.h"
 #include "engine/services/device_services.h"
 #include "engine/store/settings_store.h"
 #include "game/frontend/Consent.h"
@@ -48,6 +49,14 @@ void Splash::initialiseHeldBackSetUp() {
         facade.Initialized();
         log().info("Initialized called");
     }
+}
+
+void Splash::describe(engine::KindRegistry& registry) {
+    registry.add<Splash>("Splash")
+        .field("privacyPolicy", &Splash::privacyPolicy)
+        .op("Accept", &Splash::Accept)
+        .op("Decline", &Splash::Decline)
+        .op("LoadScene", &Splash::LoadScene);
 }
 
 } // namespace game

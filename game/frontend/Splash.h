@@ -25,6 +25,8 @@ public:
 
     engine::Routine LoadScene();
 
+    static void describe(engine::KindRegistry& registry);
+
 private:
     void startLoading();
     // The set-up a check held back until consent, when the network is already known to be up.

@@ -1,7 +1,8 @@
 #include "game/frontend/StoreScriptHandler.h"
 
+#include "engine/scene/kinds.h"
 #include "engine/scene/runtime.h"
-#include "game/level/StoredKeys.h"
+#include "game/common/StoredKeys.h"
 
 #include <algorithm>
 #include <limits>
@@ -92,6 +93,17 @@ void StoreScriptHandler::onCreate() {
     if (object().scene() != &rt.persistentScene()) {
         rt.markSurvivesLoads(object());
     }
+}
+
+void StoreScriptHandler::describe(engine::KindRegistry& registry) {
+    // The operations that return a value (the balance, a reward, a price, the affordability test)
+    // are called from code only: a control has nowhere to put a result.
+    registry.add<StoreScriptHandler>("StoreScriptHandler")
+        .field("totalEarnedCoins", &StoreScriptHandler::totalEarnedCoins)
+        .field("rewardPerLevels", &StoreScriptHandler::rewardPerLevels)
+        .field("costOfProduct", &StoreScriptHandler::costOfProduct)
+        .op("setTotalEarnedCoins", &StoreScriptHandler::setTotalEarnedCoins)
+        .op("firstTimeComing", &StoreScriptHandler::firstTimeComing);
 }
 
 } // namespace game

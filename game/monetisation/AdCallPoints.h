@@ -23,7 +23,7 @@
 //       engine::Ref<engine::SceneObject>& adWaitPanel() override { return AdWAitPanel; }
 //   };
 //
-//   // in the group's registration function:
+//   // in MainMenu_Ads::describe, listed in game/kinds.cpp:
 //   addAdCallPoints(registry.add<MainMenu_Ads>("MainMenu_Ads")
 //                       .field("AdWAitPanel", &MainMenu_Ads::AdWAitPanel));
 //

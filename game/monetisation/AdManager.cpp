@@ -1,6 +1,7 @@
 #include "game/monetisation/AdManager.h"
 
 #include "engine/data/object_template.h"
+#include "engine/scene/kinds.h"
 #include "engine/scene/runtime.h"
 #include "engine/services/device_services.h"
 #include "game/monetisation/Analytics.h"
@@ -201,6 +202,43 @@ void AdManager::LoadScene() {
 
 engine::Routine AdManager::Load() {
     co_await engine::seconds(12.0);
+}
+
+void AdManager::describe(engine::KindRegistry& registry) {
+    registry.add<AdManager>("AdManager")
+        .field("VantorAdManager", &AdManager::VantorAdManager)
+        .field("VantorAnalytics", &AdManager::VantorAnalytics)
+        .field("managerSceneName", &AdManager::managerSceneName)
+        .field("isConfigured", &AdManager::isConfigured)
+        .field("firebaseLoaded", &AdManager::firebaseLoaded)
+        .field("admobLoaded", &AdManager::admobLoaded)
+        .field("applovinLoaded", &AdManager::applovinLoaded)
+        .field("isInternetAvailable", &AdManager::isInternetAvailable)
+        .field("ApplovinBannerPositions", &AdManager::ApplovinBannerPositions,
+               adScreenAnchorNames())
+        .field("ApplovinMRECPositions", &AdManager::ApplovinMRECPositions, adScreenAnchorNames())
+        .op("Initialized", &AdManager::Initialized)
+        .op("Applovin_Show_MainMenu_Banner_Ad", &AdManager::Applovin_Show_MainMenu_Banner_Ad)
+        .op("Applovin_Hide_MainMenu_Banner_Ad", &AdManager::Applovin_Hide_MainMenu_Banner_Ad)
+        .op("Applovin_Show_GamePlay_Banner_Ad", &AdManager::Applovin_Show_GamePlay_Banner_Ad)
+        .op("Applovin_Hide_GamePlay_Banner_Ad", &AdManager::Applovin_Hide_GamePlay_Banner_Ad)
+        .op("Applovin_Show_Intertial_Ad", &AdManager::Applovin_Show_Intertial_Ad)
+        .op("Applovin_Show_MREC_Ad", &AdManager::Applovin_Show_MREC_Ad)
+        .op("Applovin_Hide_MREC_Ad", &AdManager::Applovin_Hide_MREC_Ad)
+        .op("Applovin_Show_AppOpen_Ad", &AdManager::Applovin_Show_AppOpen_Ad)
+        .op("Reward_For_Applovin_Rewarded_AD_Skipped",
+            &AdManager::Reward_For_Applovin_Rewarded_AD_Skipped)
+        .op("Reward_For_Applovin_Rewarded_AD_Failed",
+            &AdManager::Reward_For_Applovin_Rewarded_AD_Failed)
+        .op("Reward_For_Applovin_Rewarded_Intertial_AD",
+            &AdManager::Reward_For_Applovin_Rewarded_Intertial_AD)
+        .op("Reward_For_Applovin_Rewarded_Intertial_AD_Skipped",
+            &AdManager::Reward_For_Applovin_Rewarded_Intertial_AD_Skipped)
+        .op("Reward_For_Applovin_Rewarded_Intertial_AD_Failed",
+            &AdManager::Reward_For_Applovin_Rewarded_Intertial_AD_Failed)
+        .op("No_Video_Ad_Popup", &AdManager::No_Video_Ad_Popup)
+        .op("LoadScene", &AdManager::LoadScene)
+        .op("Load", &AdManager::Load);
 }
 
 } // namespace game

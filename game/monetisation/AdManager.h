@@ -117,6 +117,8 @@ public:
     // Whether the wrapper's set-up has been started by Initialized().
     bool networkSetUpStarted() const { return networkSetUpStarted_; }
 
+    static void describe(engine::KindRegistry& registry);
+
 private:
     void withdrawAsDuplicate();
     void rerunAnalyticsSetUp();

@@ -104,6 +104,8 @@ public:
     void GetToken();
     void DeleteToken();
 
+    static void describe(engine::KindRegistry& registry);
+
 private:
     engine::AnalyticsService& service() const;
     engine::PushService& push() const;

@@ -1,5 +1,6 @@
 #include "game/monetisation/Ids.h"
 
+#include "engine/scene/kinds.h"
 #include "engine/scene/runtime.h"
 #include "engine/sdk/ad_network.h"
 
@@ -25,6 +26,18 @@ void Ids::onCreate() {
     fill(Applovin_Rewarded_adUnitId, "Applovin_Rewarded_adUnitId");
     fill(Applovin_Max_SDKKey, "Applovin_Max_SDKKey");
     fill(Applovin_Max_UserId, "Applovin_Max_UserId");
+}
+
+void Ids::describe(engine::KindRegistry& registry) {
+    registry.add<Ids>("Ids")
+        .field("Applovin_Intertial_adUnitId", &Ids::Applovin_Intertial_adUnitId)
+        .field("Applovin_MainMenu_Banner_adUnitId", &Ids::Applovin_MainMenu_Banner_adUnitId)
+        .field("Applovin_GamePlay_Banner_adUnitId", &Ids::Applovin_GamePlay_Banner_adUnitId)
+        .field("Applovin_Mrec_adUnitId", &Ids::Applovin_Mrec_adUnitId)
+        .field("AppOpen_adUnitId", &Ids::AppOpen_adUnitId)
+        .field("Applovin_Rewarded_adUnitId", &Ids::Applovin_Rewarded_adUnitId)
+        .field("Applovin_Max_SDKKey", &Ids::Applovin_Max_SDKKey)
+        .field("Applovin_Max_UserId", &Ids::Applovin_Max_UserId);
 }
 
 } // namespace game

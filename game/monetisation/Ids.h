@@ -21,6 +21,8 @@ public:
     std::string Applovin_Max_UserId;
 
     void onCreate() override;
+
+    static void describe(engine::KindRegistry& registry);
 };
 
 } // namespace game

@@ -1,5 +1,6 @@
 #include "game/monetisation/NoVideoPopup.h"
 
+#include "engine/scene/kinds.h"
 #include "engine/scene/runtime.h"
 
 namespace game {
@@ -15,6 +16,12 @@ void NoVideoPopup::Close() {
 engine::Routine NoVideoPopup::closeLater() {
     co_await engine::realSeconds(closeAfter);
     Close();
+}
+
+void NoVideoPopup::describe(engine::KindRegistry& registry) {
+    registry.add<NoVideoPopup>("NoVideoPopup")
+        .field("closeAfter", &NoVideoPopup::closeAfter)
+        .op("Close", &NoVideoPopup::Close);
 }
 
 } // namespace game

@@ -14,6 +14,8 @@ public:
     void onStart() override;
     void Close();
 
+    static void describe(engine::KindRegistry& registry);
+
 private:
     engine::Routine closeLater();
 };

@@ -11,6 +11,8 @@ public:
     void Applovin_Show_MREC_Ad();
     void Applovin_Hide_MREC_Ad();
     void Applovin_Show_AppOpen_Ad();
+
+    static void describe(engine::KindRegistry& registry);
 };
 
 } // namespace game

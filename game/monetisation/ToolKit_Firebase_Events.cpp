@@ -1,5 +1,6 @@
 #include "game/monetisation/ToolKit_Firebase_Events.h"
 
+#include "engine/scene/kinds.h"
 #include "game/monetisation/AdManager.h"
 #include "game/monetisation/Analytics.h"
 
@@ -42,6 +43,12 @@ void ToolKit_Firebase_Events::onEnable() {
     }
     Analytics& analytics = *AdManager::Instance(runtime())->VantorAnalytics;
     (analytics.*kScreenEvents[value])();
+}
+
+void ToolKit_Firebase_Events::describe(engine::KindRegistry& registry) {
+    registry.add<ToolKit_Firebase_Events>("ToolKit_Firebase_Events")
+        .field("FirebaseEvents", &ToolKit_Firebase_Events::FirebaseEvents,
+               ToolKit_Firebase_Events::eventNames());
 }
 
 } // namespace game

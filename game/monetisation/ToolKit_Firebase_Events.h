@@ -35,6 +35,8 @@ public:
     Events FirebaseEvents = Events::SplashScreen;
 
     void onEnable() override;
+
+    static void describe(engine::KindRegistry& registry);
 };
 
 } // namespace game

@@ -1,5 +1,6 @@
 #include "game/monetisation/VantorAdManager.h"
 
+#include "engine/scene/kinds.h"
 #include "engine/scene/runtime.h"
 #include "engine/sdk/analytics_service.h"
 #include "engine/services/device_services.h"
@@ -317,6 +318,35 @@ void VantorAdManager::revenuePaid(const Notice& notice) {
                                                           {"value", info.revenue},
                                                           {"currency", "USD"}});
     log().info("Intertial is working fine here and Firebase event");
+}
+
+void VantorAdManager::describe(engine::KindRegistry& registry) {
+    registry.add<VantorAdManager>("VantorAdManager")
+        .field("BannerColor", &VantorAdManager::BannerColor)
+        .field("Ids", &VantorAdManager::Ids)
+        .field("AdManager", &VantorAdManager::AdManager)
+        .field("Analytics", &VantorAdManager::Analytics)
+        .field("Skip", &VantorAdManager::Skip)
+        .field("Intertial_retryAttempt", &VantorAdManager::Intertial_retryAttempt)
+        .field("Rewarded_retryAttempt", &VantorAdManager::Rewarded_retryAttempt)
+        .op("Onstart", &VantorAdManager::Onstart)
+        .op("wait", &VantorAdManager::wait)
+        .op("Show_MainMenu_BannerAd", &VantorAdManager::Show_MainMenu_BannerAd)
+        .op("Hide_MainMenu_BannerAd", &VantorAdManager::Hide_MainMenu_BannerAd)
+        .op("Show_GamePlay_BannerAd", &VantorAdManager::Show_GamePlay_BannerAd)
+        .op("Hide_GamePlay_BannerAd", &VantorAdManager::Hide_GamePlay_BannerAd)
+        .op("ShowIntertitialAd", &VantorAdManager::ShowIntertitialAd)
+        .op("ShowMRECAd", &VantorAdManager::ShowMRECAd)
+        .op("HideMRECAd", &VantorAdManager::HideMRECAd)
+        .op("ShowAppOpenAd", &VantorAdManager::ShowAppOpenAd)
+        .op("LoadInterstitial", &VantorAdManager::LoadInterstitial)
+        .op("LoadRewardedAd", &VantorAdManager::LoadRewardedAd)
+        .op("InitializeInterstitialAds", &VantorAdManager::InitializeInterstitialAds)
+        .op("Initialize_MainMenu_BannerAds", &VantorAdManager::Initialize_MainMenu_BannerAds)
+        .op("Initialize_GamePlay_BannerAds", &VantorAdManager::Initialize_GamePlay_BannerAds)
+        .op("InitializeRewardedAds", &VantorAdManager::InitializeRewardedAds)
+        .op("InitializeMRecAds", &VantorAdManager::InitializeMRecAds)
+        .op("InitializeAppOpenAds", &VantorAdManager::InitializeAppOpenAds);
 }
 
 } // namespace game

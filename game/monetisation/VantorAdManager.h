@@ -72,6 +72,8 @@ public:
     void InitializeMRecAds();
     void InitializeAppOpenAds();
 
+    static void describe(engine::KindRegistry& registry);
+
 private:
     using Notice = engine::AdNotice;
     using Event = engine::AdEvent;

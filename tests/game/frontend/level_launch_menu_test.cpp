@@ -5,11 +5,11 @@
 #include "engine/store/settings_store.h"
 #include "engine/ui/text.h"
 #include "engine/ui/ui_image.h"
+#include "game/common/StoredKeys.h"
 #include "game/frontend/LevelLaunchMenu.h"
 #include "game/frontend/SoundManager.h"
 #include "game/frontend/StoreScriptHandler.h"
 #include "game/kinds.h"
-#include "game/level/StoredKeys.h"
 #include "tests/support/runtime_fixture.h"
 
 #include <gtest/gtest.h>

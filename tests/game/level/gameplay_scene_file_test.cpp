@@ -21,10 +21,10 @@
 #include "game/combat/SpeedManager.h"
 #include "game/combat/Tyre.h"
 #include "game/combat/VIP.h"
+#include "game/common/StoredKeys.h"
 #include "game/kinds.h"
 #include "game/level/GameplayScript_Handler.h"
 #include "game/level/LevelModel_Handler.h"
-#include "game/level/StoredKeys.h"
 #include "tests/support/runtime_fixture.h"
 
 #include <cmath>

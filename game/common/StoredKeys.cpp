@@ -1,4 +1,4 @@
-#include "game/level/StoredKeys.h"
+#include "game/common/StoredKeys.h"
 
 #include <array>
 #include <stdexcept>

@@ -2,7 +2,7 @@
 // stored; the "UnlockedPlayer" family.
 
 #include "engine/core/log.h"
-#include "game/level/StoredKeys.h"
+#include "game/common/StoredKeys.h"
 
 #include <gtest/gtest.h>
 #include <set>
