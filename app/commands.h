@@ -11,5 +11,7 @@ int runCommand(const Options& options, std::chrono::steady_clock::time_point pro
 int checkCommand(const Options& options);
 int settingsCommand(const Options& options);
 int analyticsCommand(const Options& options);
+// In app/kinds_command.cpp.
+int kindsCommand(const Options& options);
 
 } // namespace app

@@ -31,6 +31,8 @@ int main(int argc, char** argv) {
         return app::settingsCommand(*options);
     case app::Options::Command::Analytics:
         return app::analyticsCommand(*options);
+    case app::Options::Command::Kinds:
+        return app::kindsCommand(*options);
     case app::Options::Command::Help:
         std::fputs(app::usage(), stdout);
         return 0;

@@ -347,6 +347,24 @@ bool parseAnalytics(Args& a, Options& o, std::string& error) {
     return true;
 }
 
+bool parseKinds(Args& a, Options& o, std::string& error) {
+    while (!a.done()) {
+        const std::string arg = a.next();
+        if (arg == "--json") {
+            o.kinds.json = true;
+        } else if (arg.starts_with("--")) {
+            error = "unknown option for kinds: '" + arg + "'";
+            return false;
+        } else if (!o.kinds.kind.empty()) {
+            error = "kinds takes one kind at most, not '" + o.kinds.kind + "' and '" + arg + "'";
+            return false;
+        } else {
+            o.kinds.kind = arg;
+        }
+    }
+    return true;
+}
+
 } // namespace
 
 std::optional<Options> parseOptions(const std::vector<std::string>& args, std::string& error) {
@@ -371,6 +389,9 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args, std::s
     } else if (command == "analytics") {
         o.command = Options::Command::Analytics;
         ok = parseAnalytics(a, o, error);
+    } else if (command == "kinds") {
+        o.command = Options::Command::Kinds;
+        ok = parseKinds(a, o, error);
     } else {
         error = "unknown command '" + command + "'";
     }
@@ -392,6 +413,7 @@ const char* usage() {
   convoy check [FILE|DIR ...] [--assets DIR]
   convoy settings list|get KEY|set KEY VALUE [--int|--float] [--data-dir DIR]
   convoy analytics [--data-dir DIR]
+  convoy kinds [KIND] [--json]
   convoy --help
 
 run       plays the game; headless (no window) on machines without a display. It ends at the
@@ -418,6 +440,8 @@ settings  reads and writes the stored settings; without --int or --float an exis
           its type and a new one is an integer when the value reads as one.
 analytics lists the analytics events queued in the data directory, oldest first, one JSON
           object a line.
+kinds     describes every component kind, or KIND: its fields (type and default), the values
+          it reports and its operations (argument types); --json as one JSON document.
 The data directory defaults to $XDG_DATA_HOME/convoy (~/.local/share/convoy).
 )";
 }

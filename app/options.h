@@ -47,13 +47,20 @@ struct AnalyticsOptions {
     std::filesystem::path dataDir;
 };
 
+struct KindsOptions {
+    // Empty: every kind.
+    std::string kind;
+    bool json = false;
+};
+
 struct Options {
-    enum class Command { Run, Check, Settings, Analytics, Help } command = Command::Help;
+    enum class Command { Run, Check, Settings, Analytics, Kinds, Help } command = Command::Help;
     std::filesystem::path assetsDir;
     RunOptions run;
     CheckOptions check;
     SettingsOptions settings;
     AnalyticsOptions analytics;
+    KindsOptions kinds;
 };
 
 // Null, with `error` saying what is wrong, for bad arguments.

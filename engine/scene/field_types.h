@@ -65,9 +65,10 @@ struct TypeDesc {
         : kind(k) {} // NOLINT(google-explicit-constructor): {ValueKind::X} reads well
 
     ValueKind kind = ValueKind::Number;
-    // Component references: whether a component can be the target.
+    // Component references: whether a component can be the target, and the class it must be of
+    // (or derive from), by which the kinds reference names the kind.
     bool (*accepts)(const Component&) = nullptr;
-    const char* targetName = "";
+    const std::type_info* target = nullptr;
     // Asset references: the asset kind ("clip", "template", ...).
     const char* assetKind = "";
     std::shared_ptr<const TypeDesc> element;
@@ -247,7 +248,7 @@ template <class T> struct FieldTraits<Ref<T>, std::enable_if_t<std::is_base_of_v
     static TypeDesc type() {
         TypeDesc t{ValueKind::Component};
         t.accepts = &accepts;
-        t.targetName = typeid(T).name();
+        t.target = &typeid(T);
         return t;
     }
     static Ref<T> narrow(const Ref<Component>& r) {

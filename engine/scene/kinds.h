@@ -49,6 +49,8 @@ public:
     std::function<std::unique_ptr<Component>()> make;
     // A default instance, for type checks and documented defaults.
     std::unique_ptr<Component> prototype;
+    // The kind whose fields and operations this one takes on first (inherits<>), or null.
+    const KindDesc* base = nullptr;
     std::vector<FieldDesc> fields;
     std::vector<OperationDesc> operations;
 
@@ -157,6 +159,7 @@ public:
         kind_.fields.insert(kind_.fields.begin(), base->fields.begin(), base->fields.end());
         kind_.operations.insert(kind_.operations.begin(), base->operations.begin(),
                                 base->operations.end());
+        kind_.base = base;
         return *this;
     }
 
