@@ -25,10 +25,8 @@ constexpr float kCellLimit = 1e9f;
 // asked for: a ray walking the cells can then pass a cell corner on the wrong side by rounding
 // and still find every proxy it meets.
 constexpr float kCellMargin = 1e-3f;
-// Fat bounds reach this share of the cell size past a proxy's bounds: in the physics world's cells
-// of 128 units, 32 units, which a car at 0.24 units a step outgrows every 130 steps or so. Wider,
-// and more pairs that do not touch are tested every step; narrower, and the search for candidates
-// runs more often (an eighth of a 64-unit cell took about 5 % more of a heavy level's frame).
+// Fat bounds reach this share of the cell size past a proxy's bounds: wider, and more pairs that do
+// not touch are tested every step; narrower, and the search for candidates runs more often.
 constexpr float kFatMargin = 1.0f / 4.0f;
 // A bound's stay ends this share of the cell size inside its cell's edges, clear of rounding.
 constexpr float kStayInset = 1.0f / 4096.0f;

@@ -24,10 +24,8 @@ ProxyKind kindOf(const Collider& c) {
 
 } // namespace
 
-// Cells of 128 units: a detection volume (70 long in the gameplay scene) spans one or two cells a
-// side, so a moving car seldom changes cells. A ray walks fewer, fuller cells, about a third
-// slower over 500 colliders than in cells of 64, but a level casts a few rays a frame against
-// hundreds of moves a step, which came out some 4 % faster a heavy frame.
+// Cells of 128 units, so that a moving car seldom changes cells: a level makes hundreds of moves a
+// step against a few rays a frame, which walk fewer, fuller cells.
 PhysicsWorld::PhysicsWorld(Runtime& runtime) : runtime_(runtime), broadphase_(128.0f) {
     broadphase_.setPairsNeedTrigger(true);
 }

@@ -40,8 +40,8 @@ public:
         localRotation_ = q;
         localChanged();
     }
-    // Starts loading what the local setters write, for a caller about to set a few transforms
-    // that lie apart in memory (a car's wheels): the loads then overlap instead of queueing.
+    // Starts loading what the local setters write, for the dispatch loop a few components ahead
+    // of the one it calls: the loads of objects that lie apart then overlap instead of queueing.
     void prefetchLocal() const {
         __builtin_prefetch(&localPosition_);
         __builtin_prefetch(&localRotation_ + 1);

@@ -93,11 +93,6 @@ void Enemy::aimAtTarget() {
 
 void Enemy::Rotate_Tyres() {
     for (const auto& tyre : Tyres) {
-        if (const engine::SceneObject* wheel = tyre.get()) {
-            wheel->transform().prefetchLocal();
-        }
-    }
-    for (const auto& tyre : Tyres) {
         kTyreTurn.apply(tyre->transform());
     }
 }
