@@ -141,6 +141,35 @@ TEST_F(EnemyTest, ACarWaitsEngagesTrailsAndEngagesAgainAsTheVipComesAndGoes) {
     EXPECT_TRUE(f.logs().lines().empty()) << logText();
 }
 
+// The gunman turns about the vertical alone, toward the target's place at the car's own height:
+// a target high above or far below the car turns it no other way than one level with the car.
+TEST_F(EnemyTest, TheGunmanAimsLevelWhereverTheTargetIsAboveOrBelow) {
+    f.frames(30);
+    vipBesideCar();
+    sense();
+    ASSERT_TRUE(car().isDetected);
+    // Parked, so that only the target moves between the aims compared.
+    car().StopCar();
+    SceneObject& mark = f.rt().createObject("Mark");
+    car().target = mark.ref();
+    const glm::vec3 carAt = obj("car1").transform().position();
+    const auto facingWithTargetAt = [&](float height) {
+        mark.transform().setPosition({carAt.x - 12.0f, carAt.y + height, carAt.z + 5.0f});
+        f.frame();
+        return obj("car1/gunman").transform().forward();
+    };
+
+    const glm::vec3 level = facingWithTargetAt(0.0f);
+    EXPECT_LT(level.x, -0.8f) << "toward the target";
+    EXPECT_GT(level.z, 0.3f) << "toward the target";
+    for (const float height : {40.0f, -40.0f}) {
+        const glm::vec3 facing = facingWithTargetAt(height);
+        EXPECT_NEAR(facing.x, level.x, 1e-4f) << "target at " << height;
+        EXPECT_NEAR(facing.y, level.y, 1e-4f) << "target at " << height;
+        EXPECT_NEAR(facing.z, level.z, 1e-4f) << "target at " << height;
+    }
+}
+
 TEST_F(EnemyTest, ACarFiresEveryThirdOfASecondWhileTheVipIsInside) {
     f.frame();
     vipBesideCar();
