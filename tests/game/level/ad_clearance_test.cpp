@@ -13,9 +13,9 @@
 #include "engine/ui/text.h"
 #include "engine/ui/ui_model.h"
 #include "engine/ui/ui_rect.h"
+#include "game/common/StoredKeys.h"
 #include "game/kinds.h"
 #include "game/level/GameplayScript_Handler.h"
-#include "game/level/StoredKeys.h"
 #include "tests/support/runtime_fixture.h"
 
 #include <functional>
