@@ -100,7 +100,8 @@ void collectFiles(const std::filesystem::path& path, std::vector<std::filesystem
         }
         std::sort(found.begin(), found.end());
         out.insert(out.end(), found.begin(), found.end());
-    } else if (std::filesystem::is_regular_file(path, ec)) {
+    } else if (std::filesystem::exists(path, ec)) {
+        // A device or a pipe too: the reader says what it is, without reading it.
         out.push_back(path);
     } else {
         errors.push_back(path.string() + ": no such file or directory");

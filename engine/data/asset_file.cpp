@@ -1,5 +1,7 @@
 #include "engine/data/asset_file.h"
 
+#include "engine/data/bounded_file.h"
+
 #include <cmath>
 #include <sstream>
 
@@ -45,12 +47,11 @@ std::string readablePath(const std::string& pointer) {
 } // namespace
 
 std::optional<AssetFile> AssetFile::read(const std::filesystem::path& file, std::string& error) {
-    std::string text;
-    if (!readTextFile(file, text)) {
-        error = file.string() + ": cannot be read";
+    const auto text = readBoundedFile(file, kDataFileLimit, error);
+    if (!text) {
         return std::nullopt;
     }
-    auto parsed = JsonDocument::parse(text);
+    auto parsed = JsonDocument::parse(*text);
     if (auto* e = std::get_if<JsonParseError>(&parsed)) {
         error = file.string() + ":" + std::to_string(e->line) + ": " + e->message;
         return std::nullopt;

@@ -2,10 +2,8 @@
 
 #include <algorithm>
 #include <charconv>
-#include <fstream>
 #include <iterator>
 #include <optional>
-#include <sstream>
 
 // Index:
 // [SECTION] Text positions: lines, columns, and the tokens around an offset
@@ -599,17 +597,6 @@ std::string describeType(const Json& value) {
         return "a discarded value";
     }
     return "a value";
-}
-
-bool readTextFile(const std::filesystem::path& file, std::string& text) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        return false;
-    }
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    text = ss.str();
-    return true;
 }
 
 } // namespace engine

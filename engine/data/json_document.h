@@ -11,7 +11,6 @@
 // UTF-8 byte order mark at the start is skipped.
 
 #include <cstddef>
-#include <filesystem>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
@@ -68,8 +67,5 @@ private:
 // The kind of a value as error texts name it: "a number", "a string", "an object", "an array",
 // "true/false", "null"; e.g. "speed: expected a number, found " + describeType(value).
 std::string describeType(const nlohmann::ordered_json& value);
-
-// Reads a whole file as bytes; false when it cannot be read.
-bool readTextFile(const std::filesystem::path& file, std::string& text);
 
 } // namespace engine

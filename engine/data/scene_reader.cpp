@@ -1,6 +1,7 @@
 #include "engine/data/scene_reader.h"
 
 #include "engine/core/log.h"
+#include "engine/data/bounded_file.h"
 #include "engine/data/json_document.h"
 #include "engine/data/object_template.h"
 #include "engine/scene/assets.h"
@@ -70,12 +71,13 @@ public:
         : file_(file.string()), kinds_(kinds), assets_(assets), errors_(errors) {}
 
     bool parse() {
-        std::string text;
-        if (!readTextFile(file_, text)) {
-            errors_.push_back(file_ + ": cannot be read");
+        std::string error;
+        const auto text = readBoundedFile(file_, kSceneFileLimit, error);
+        if (!text) {
+            errors_.push_back(error);
             return false;
         }
-        auto parsed = JsonDocument::parse(text);
+        auto parsed = JsonDocument::parse(*text);
         if (auto* e = std::get_if<JsonParseError>(&parsed)) {
             errors_.push_back(file_ + ":" + std::to_string(e->line) + ": " + e->message);
             return false;
@@ -779,12 +781,13 @@ std::unique_ptr<SceneDesc> readTemplateFile(const std::filesystem::path& file,
 
 std::vector<std::string> readBuildList(const std::filesystem::path& assetsDir, Log& log) {
     const std::filesystem::path file = assetsDir / "build.json";
-    std::string text;
-    if (!readTextFile(file, text)) {
-        log.error(file.string() + ": cannot be read; the build has no scenes");
+    std::string error;
+    const auto text = readBoundedFile(file, kDataFileLimit, error);
+    if (!text) {
+        log.error(error + "; the build has no scenes");
         return {};
     }
-    auto parsed = JsonDocument::parse(text);
+    auto parsed = JsonDocument::parse(*text);
     if (auto* e = std::get_if<JsonParseError>(&parsed)) {
         log.error(file.string() + ":" + std::to_string(e->line) + ": " + e->message);
         return {};

@@ -1,10 +1,9 @@
 #include "engine/input/input_script.h"
 
+#include "engine/data/bounded_file.h"
 #include "engine/data/json_document.h"
 #include "engine/ui/pointer_target.h"
 
-#include <fstream>
-#include <iterator>
 #include <sstream>
 
 namespace engine {
@@ -270,13 +269,11 @@ private:
 
 std::optional<InputScript> InputScript::load(const std::filesystem::path& file,
                                              std::string& error) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        error = file.string() + ": cannot read the input script";
+    const auto text = readBoundedFile(file, kDataFileLimit, error);
+    if (!text) {
         return std::nullopt;
     }
-    const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    return parse(text, file.string(), error);
+    return parse(*text, file.string(), error);
 }
 
 std::optional<InputScript> InputScript::parse(std::string_view text, const std::string& label,

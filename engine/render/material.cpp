@@ -1,5 +1,6 @@
 #include "engine/render/material.h"
 
+#include "engine/data/bounded_file.h"
 #include "engine/data/json_document.h"
 
 #include <algorithm>
@@ -226,12 +227,13 @@ private:
 
 std::unique_ptr<Material> readMaterialFile(const std::filesystem::path& file,
                                            std::vector<std::string>& errors) {
-    std::string text;
-    if (!readTextFile(file, text)) {
-        errors.push_back(file.string() + ": cannot be read");
+    std::string error;
+    const auto text = readBoundedFile(file, kDataFileLimit, error);
+    if (!text) {
+        errors.push_back(error);
         return nullptr;
     }
-    auto parsed = JsonDocument::parse(text);
+    auto parsed = JsonDocument::parse(*text);
     if (auto* e = std::get_if<JsonParseError>(&parsed)) {
         errors.push_back(file.string() + ":" + std::to_string(e->line) + ": " + e->message);
         return nullptr;

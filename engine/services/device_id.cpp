@@ -1,11 +1,11 @@
 #include "engine/services/device_id.h"
 
 #include "engine/core/log.h"
+#include "engine/data/bounded_file.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
-#include <iterator>
 #include <random>
 
 namespace engine {
@@ -63,8 +63,8 @@ std::string loadOrMakeDeviceId(const std::filesystem::path& dataDir, Log& log) {
     const auto file = dataDir / kFileName;
     std::error_code ec;
     if (std::filesystem::exists(file, ec)) {
-        std::ifstream in(file, std::ios::binary);
-        std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        std::string error;
+        std::string text = readBoundedFile(file, kDataFileLimit, error).value_or("");
         while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) {
             text.pop_back();
         }

@@ -1,9 +1,9 @@
 #include "engine/services/system_memory.h"
 
+#include "engine/data/bounded_file.h"
+
 #include <algorithm>
 #include <charconv>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <unistd.h>
 
@@ -29,11 +29,9 @@ int memTotalMb(std::string_view meminfo) {
 }
 
 int readSystemMemoryMb() {
-    std::ifstream in("/proc/meminfo");
-    if (in) {
-        const std::string text{std::istreambuf_iterator<char>(in),
-                               std::istreambuf_iterator<char>()};
-        if (const int mb = memTotalMb(text); mb > 0) {
+    std::string error;
+    if (const auto text = readBoundedFile("/proc/meminfo", kDataFileLimit, error)) {
+        if (const int mb = memTotalMb(*text); mb > 0) {
             return mb;
         }
     }

@@ -1,23 +1,13 @@
 #include "engine/platform/desktop/gl_program.h"
 
-#include <fstream>
+#include "engine/data/bounded_file.h"
+
 #include <glm/gtc/type_ptr.hpp>
-#include <sstream>
 #include <vector>
 
 namespace engine {
 
 namespace {
-
-std::optional<std::string> readText(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        return std::nullopt;
-    }
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 GLuint compile(GLenum stage, const std::string& source, const std::filesystem::path& file,
                std::string& error) {
@@ -73,10 +63,10 @@ GlProgram::~GlProgram() {
 
 bool GlProgram::build(const std::filesystem::path& vertexFile,
                       const std::filesystem::path& fragmentFile, std::string& error) {
-    const auto vertexText = readText(vertexFile);
-    const auto fragmentText = readText(fragmentFile);
-    if (!vertexText || !fragmentText) {
-        error = (vertexText ? fragmentFile : vertexFile).string() + ": cannot be read";
+    const auto vertexText = readBoundedFile(vertexFile, kDataFileLimit, error);
+    const auto fragmentText =
+        vertexText ? readBoundedFile(fragmentFile, kDataFileLimit, error) : std::nullopt;
+    if (!fragmentText) {
         return false;
     }
     const GLuint vertex =

@@ -1,9 +1,8 @@
+#include "engine/data/bounded_file.h"
 #include "engine/platform/desktop/gl_program.h"
 
 #include <SDL.h>
 #include <algorithm>
-#include <fstream>
-#include <sstream>
 
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/lsan_interface.h>
@@ -72,11 +71,14 @@ std::optional<std::vector<std::string>> checkGlslEs(const std::filesystem::path&
         }
         std::sort(files.begin(), files.end());
         for (const auto& file : files) {
-            std::ifstream in(file, std::ios::binary);
-            std::ostringstream body;
-            body << in.rdbuf();
+            std::string error;
+            const auto body = readBoundedFile(file, kDataFileLimit, error);
+            if (!body) {
+                problems->push_back(error);
+                continue;
+            }
             const bool fragment = file.extension() == ".frag";
-            const std::string source = glslSource(body.str(), GlslDialect::Es300, fragment);
+            const std::string source = glslSource(*body, GlslDialect::Es300, fragment);
             const GLuint shader = glCreateShader(fragment ? GL_FRAGMENT_SHADER : GL_VERTEX_SHADER);
             const char* text = source.c_str();
             glShaderSource(shader, 1, &text, nullptr);

@@ -1,9 +1,10 @@
 #include "engine/platform/desktop/png_file.h"
 
+#include "engine/data/bounded_file.h"
+
 #include <array>
 #include <cstring>
 #include <fstream>
-#include <iterator>
 #include <zlib.h>
 
 namespace engine {
@@ -77,9 +78,12 @@ bool writePng(const std::filesystem::path& file, int width, int height,
 }
 
 std::optional<RgbaImage> readPng(const std::filesystem::path& file, std::string& error) {
-    std::ifstream stream(file, std::ios::binary);
-    const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(stream),
-                                     std::istreambuf_iterator<char>()};
+    // An image of the largest screens fits well within the limit of scene files.
+    const auto text = readBoundedFile(file, kSceneFileLimit, error);
+    if (!text) {
+        return std::nullopt;
+    }
+    const std::vector<uint8_t> bytes(text->begin(), text->end());
     if (bytes.size() < kSignature.size() ||
         std::memcmp(bytes.data(), kSignature.data(), kSignature.size()) != 0) {
         error = file.string() + ": not a PNG file";

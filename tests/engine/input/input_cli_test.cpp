@@ -94,7 +94,7 @@ TEST_F(RunOptionsCli, ABadScriptIsOneLineWithItsFileAndLineAndExit2) {
               "convoy: " + script + ":2: click: expected an object \"#id\", found 'corner'\n");
     const Result missing = run({"--input", (dir.path() / "none.json").string()});
     EXPECT_EQ(missing.code, 2);
-    EXPECT_THAT(missing.err, testing::EndsWith("none.json: cannot read the input script\n"));
+    EXPECT_THAT(missing.err, testing::EndsWith("none.json: no such file\n"));
 }
 
 struct BadValue {

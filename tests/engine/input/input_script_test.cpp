@@ -127,7 +127,7 @@ TEST(InputScriptFile, TimesStartAgainAfterAWaitForAScene) {
     EXPECT_EQ(s->actions()[1].line, 3);
     EXPECT_EQ(s->actions()[2].name, "pause");
     EXPECT_EQ(InputScript::load("/no/such/play.json", error), std::nullopt);
-    EXPECT_EQ(error, "/no/such/play.json: cannot read the input script");
+    EXPECT_EQ(error, "/no/such/play.json: no such file");
 }
 
 // Fire held by the default pointer while a second taps thermal and a third holds it.

@@ -1,0 +1,60 @@
+// `convoy` given files that are not regular files, run as a separate process: one line and the
+// documented exit code, never an abort, a read without end or a wait for ever.
+
+#include "tests/support/convoy_process.h"
+#include "tests/support/runtime_fixture.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <string>
+#include <sys/stat.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+using testing_support::TempDir;
+using Result = testing_support::ConvoyResult;
+
+class BadFiles : public testing::Test {
+protected:
+    BadFiles() {
+        dir.write("assets/build.json", R"({ "scenes": ["Start"] })");
+        dir.write("assets/scenes/Start.json", R"({ "objects": [ { "id": "door" } ] })");
+    }
+
+    Result convoy(std::vector<std::string> args) const {
+        args.insert(args.end(), {"--assets", (dir.path() / "assets").string()});
+        return testing_support::runConvoy(dir.path(), args);
+    }
+    Result run(std::vector<std::string> args) const {
+        args.insert(args.begin(), {"run", "--headless", "--frames", "2", "--data-dir",
+                                   (dir.path() / "data").string()});
+        return convoy(args);
+    }
+
+    TempDir dir;
+};
+
+TEST_F(BadFiles, AnInputScriptThatIsNoRegularFileIsOneLineAndExit2) {
+    dir.write("scripts/play.json", R"({ "actions": [] })");
+    const fs::path pipe = dir.path() / "pipe.json";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    const std::pair<std::string, std::string> cases[] = {
+        {(dir.path() / "scripts").string(), "a folder"},
+        {"/dev/zero", "a device"},
+        {pipe.string(), "a pipe"},
+    };
+    for (const auto& [path, kind] : cases) {
+        const Result r = run({"--input", path});
+        EXPECT_EQ(r.code, 2) << path;
+        EXPECT_EQ(r.err, "convoy: " + path + ": not a regular file (it is " + kind + ")\n");
+    }
+}
+
+TEST_F(BadFiles, CheckNamesADeviceForWhatItIs) {
+    const Result r = convoy({"check", "/dev/null"});
+    EXPECT_EQ(r.code, 1);
+    EXPECT_EQ(r.out, "/dev/null: not a regular file (it is a device)\n");
+}
+
+} // namespace
