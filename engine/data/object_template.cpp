@@ -4,6 +4,7 @@
 #include "engine/scene/runtime.h"
 
 #include <memory>
+#include <optional>
 #include <set>
 
 namespace engine {
@@ -40,11 +41,15 @@ void installTemplateProvider(Runtime& runtime) {
                 return nullptr;
             }
             std::vector<std::string> errors;
+            std::optional<std::vector<std::string>> pastLimit;
             reading->emplace(name);
-            auto desc = readTemplateFile(file, rt->kinds(), rt->assets(), errors);
+            auto desc = readTemplateFile(file, rt->kinds(), rt->assets(), errors, &pastLimit);
             reading->erase(reading->find(name));
             for (const std::string& e : errors) {
                 rt->log().error(e);
+            }
+            if (pastLimit) {
+                return std::make_unique<OversizedTemplate>(std::move(*pastLimit));
             }
             if (!desc) {
                 return nullptr;

@@ -7,6 +7,8 @@
 
 #include <filesystem>
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace engine {
 
@@ -26,6 +28,19 @@ private:
 };
 
 template <> struct AssetKindOf<ObjectTemplate> { static constexpr const char* name = "template"; };
+
+// Stands in the library for a template that expands past kMaxSceneObjects, so that each file
+// placing it names the chain instead of copying it; nothing is ever built from it, and
+// find<ObjectTemplate> does not see it.
+class OversizedTemplate : public Asset {
+public:
+    explicit OversizedTemplate(std::vector<std::string> through) : through_(std::move(through)) {}
+    // The templates it expands past the limit through ("@template/Name"), outermost first.
+    const std::vector<std::string>& through() const { return through_; }
+
+private:
+    std::vector<std::string> through_;
+};
 
 // Makes "@template/Name" read assets/templates/Name.json on first use; a template with problems
 // logs its lines and is missing.

@@ -33,6 +33,21 @@ std::string quote(std::string_view s) {
     return "\"" + std::string(s) + "\"";
 }
 
+// " through @template/A > @template/B", or nothing for no templates.
+std::string describeChain(const std::vector<std::string>& through) {
+    std::string out;
+    for (const std::string& t : through) {
+        out += (out.empty() ? " through " : " > ") + t;
+    }
+    return out;
+}
+
+std::string pastLimitLine(const std::filesystem::path& file, const std::string& what,
+                          const std::vector<std::string>& through) {
+    return file.string() + ": " + what + ": expands past " + std::to_string(kMaxSceneObjects) +
+           " objects" + describeChain(through);
+}
+
 bool isNumberArray(const Json& j, size_t minSize, size_t maxSize) {
     if (!j.is_array() || j.size() < minSize || j.size() > maxSize) {
         return false;
@@ -141,9 +156,8 @@ private:
         const std::string ownName =
             j.contains("name") && j["name"].is_string() ? j["name"].get<std::string>() : "Object";
         o.path = parentPath.empty() ? ownName : parentPath + "/" + ownName;
-        if (j.contains("template")) {
-            expandTemplate(o, j, pointer);
-        }
+        const size_t copied = j.contains("template") ? expandTemplate(o, j, pointer) : 0;
+        addObjects(copied > 0 ? copied : 1);
         o.place = place(pointer);
         if (j.contains("name") && j["name"].is_string()) {
             o.name = j["name"].get<std::string>();
@@ -301,7 +315,8 @@ private:
 
     // [SECTION] Templates
 
-    void expandTemplate(ObjectDesc& o, const Json& j, const std::string& pointer) {
+    // Makes `o` a copy of the template it names; the objects copied, 0 when none were.
+    size_t expandTemplate(ObjectDesc& o, const Json& j, const std::string& pointer) {
         const std::string at = pointer + "/template";
         std::string_view kind;
         std::string_view name;
@@ -309,13 +324,27 @@ private:
             !parseAssetReference(j["template"].get_ref<const std::string&>(), kind, name) ||
             kind != "template") {
             error(at, o.path, "template", "expected a template reference \"@template/Name\"");
-            return;
+            return 0;
         }
-        const auto* tmpl = assets_.find<ObjectTemplate>(name);
+        const Asset* found = assets_.find("template", name);
+        const std::string reference = "@template/" + std::string(name);
+        if (const auto* oversized = dynamic_cast<const OversizedTemplate*>(found)) {
+            std::vector<std::string> through{reference};
+            through.insert(through.end(), oversized->through().begin(), oversized->through().end());
+            passLimit(std::move(through));
+            return 0;
+        }
+        const auto* tmpl = dynamic_cast<const ObjectTemplate*>(found);
         if (tmpl == nullptr) {
             error(at, o.path, "template",
                   "no template " + quote(name) + " (or it has errors, logged above)");
-            return;
+            return 0;
+        }
+        // Counted before the copy, so that a file past the limit never holds its objects.
+        const size_t count = tmpl->desc().objectCount;
+        if (pastLimit_ || objects_ + count > kMaxSceneObjects) {
+            passLimit({reference});
+            return 0;
         }
         const std::string instanceId = j.contains("id") && j["id"].is_string()
                                            ? j["id"].get<std::string>()
@@ -331,6 +360,21 @@ private:
         rescope(o, mapId);
         // The instance's own id prefixes its template's ids, even when the file gives none.
         o.id = instanceId;
+        return count;
+    }
+
+    void addObjects(size_t count) {
+        objects_ += count;
+        if (objects_ > kMaxSceneObjects) {
+            passLimit({});
+        }
+    }
+
+    // The first way past the limit is the one reported.
+    void passLimit(std::vector<std::string> through) {
+        if (!pastLimit_) {
+            pastLimit_ = std::move(through);
+        }
     }
 
     static void fixPaths(ObjectDesc& o) {
@@ -596,8 +640,14 @@ private:
             why = "unknown asset kind " + quote(kind);
             return false;
         }
-        if (assets_.find(kind, name) == nullptr) {
+        const Asset* asset = assets_.find(kind, name);
+        if (asset == nullptr) {
             why = "no " + std::string(kind) + " asset " + quote(name);
+            return false;
+        }
+        if (const auto* oversized = dynamic_cast<const OversizedTemplate*>(asset)) {
+            why = "template " + quote(name) + " expands past " + std::to_string(kMaxSceneObjects) +
+                  " objects" + describeChain(oversized->through());
             return false;
         }
         return true;
@@ -707,8 +757,12 @@ private:
     std::unique_ptr<JsonDocument> doc_;
     std::unordered_map<std::string, const ObjectDesc*> ids_;
     int anonymousInstances_ = 0;
+    size_t objects_ = 0;
+    std::optional<std::vector<std::string>> pastLimit_;
 
 public:
+    // The templates through which the file expands past kMaxSceneObjects, once it has.
+    const std::optional<std::vector<std::string>>& pastLimit() const { return pastLimit_; }
     void readRootTemplate(std::vector<ObjectDesc>& out) {
         out.push_back(readObject(root(), "", ""));
     }
@@ -763,12 +817,17 @@ std::unique_ptr<SceneDesc> readSceneFile(const std::filesystem::path& file, std:
     auto desc = std::make_unique<SceneDesc>();
     desc->name = std::move(name);
     reader.readObjects(root["objects"], "/objects", desc->roots);
+    if (const auto& through = reader.pastLimit()) {
+        errors.push_back(pastLimitLine(file, "scene " + desc->name, *through));
+        return nullptr;
+    }
     return finish(reader, std::move(desc));
 }
 
 std::unique_ptr<SceneDesc> readTemplateFile(const std::filesystem::path& file,
                                             const KindRegistry& kinds, AssetLibrary& assets,
-                                            std::vector<std::string>& errors) {
+                                            std::vector<std::string>& errors,
+                                            std::optional<std::vector<std::string>>* pastLimit) {
     Reader reader(file, kinds, assets, errors);
     if (!reader.parse()) {
         return nullptr;
@@ -776,6 +835,14 @@ std::unique_ptr<SceneDesc> readTemplateFile(const std::filesystem::path& file,
     auto desc = std::make_unique<SceneDesc>();
     desc->name = file.stem().string();
     reader.readRootTemplate(desc->roots);
+    if (const auto& through = reader.pastLimit()) {
+        if (pastLimit != nullptr) {
+            *pastLimit = *through;
+        } else {
+            errors.push_back(pastLimitLine(file, "template " + desc->name, *through));
+        }
+        return nullptr;
+    }
     return finish(reader, std::move(desc));
 }
 

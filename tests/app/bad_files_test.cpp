@@ -1,5 +1,6 @@
-// `convoy` given files that are not regular files, run as a separate process: one line and the
-// documented exit code, never an abort, a read without end or a wait for ever.
+// `convoy` given files that are not regular files, or scenes that expand past the limit of
+// objects, run as a separate process: one line and the documented exit code, never an abort,
+// a read without end or a wait for ever.
 
 #include "tests/support/convoy_process.h"
 #include "tests/support/runtime_fixture.h"
@@ -12,6 +13,8 @@
 namespace {
 
 namespace fs = std::filesystem;
+using testing::HasSubstr;
+using testing::Not;
 using testing_support::TempDir;
 using Result = testing_support::ConvoyResult;
 
@@ -55,6 +58,31 @@ TEST_F(BadFiles, CheckNamesADeviceForWhatItIs) {
     const Result r = convoy({"check", "/dev/null"});
     EXPECT_EQ(r.code, 1);
     EXPECT_EQ(r.out, "/dev/null: not a regular file (it is a device)\n");
+}
+
+// Thirty templates, each placing the next twice.
+TEST_F(BadFiles, ASceneThatFansOutPastTheLimitIsOneLineForCheckAndRun) {
+    for (int k = 0; k < 30; ++k) {
+        const std::string next = "@template/Fan" + std::to_string(k + 1);
+        dir.write("assets/templates/Fan" + std::to_string(k) + ".json",
+                  R"({ "children": [ { "template": ")" + next + R"(" }, { "template": ")" + next +
+                      R"(" } ] })");
+    }
+    dir.write("assets/templates/Fan30.json", R"({ "name": "Leaf" })");
+    const std::string scene =
+        dir.write("Fan.json", R"({ "objects": [ { "template": "@template/Fan0" } ] })").string();
+    const std::string line = scene + ": scene Fan: expands past 250000 objects through "
+                                     "@template/Fan0 > @template/Fan1 > ";
+
+    const Result checked = convoy({"check", scene});
+    EXPECT_EQ(checked.code, 1);
+    EXPECT_THAT(checked.out, testing::StartsWith(line));
+    EXPECT_EQ(std::count(checked.out.begin(), checked.out.end(), '\n'), 1) << checked.out;
+
+    const Result ran = run({"--scene", scene});
+    EXPECT_EQ(ran.code, 1);
+    EXPECT_THAT(ran.err, HasSubstr(line));
+    EXPECT_THAT(ran.err, Not(HasSubstr("bad_alloc")));
 }
 
 } // namespace
