@@ -47,10 +47,14 @@ public:
     void onDisable() override;
 
 private:
+    friend class RenderModel;
+
     AssetRef<Mesh> mesh_;
     AssetRef<Material> shared_;
     std::unique_ptr<Mesh> generated_;
     std::unique_ptr<Material> own_;
+    // Its place in the render model's list while enabled, so that leaving the list is no search.
+    int modelIndex_ = -1;
 };
 
 } // namespace engine

@@ -237,11 +237,20 @@ void RenderModel::remove(Camera& camera) {
 }
 
 void RenderModel::add(MeshRenderer& renderer) {
+    renderer.modelIndex_ = static_cast<int>(renderers_.size());
     renderers_.push_back(&renderer);
 }
 
+// The last renderer takes the place, so closing a scene of many stays linear.
 void RenderModel::remove(MeshRenderer& renderer) {
-    removeFrom(renderers_, &renderer);
+    if (renderer.modelIndex_ < 0) {
+        return;
+    }
+    MeshRenderer* last = renderers_.back();
+    renderers_[static_cast<size_t>(renderer.modelIndex_)] = last;
+    last->modelIndex_ = renderer.modelIndex_;
+    renderers_.pop_back();
+    renderer.modelIndex_ = -1;
 }
 
 void RenderModel::add(ParticleSystem& particles) {

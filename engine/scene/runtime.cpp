@@ -315,7 +315,7 @@ SceneObject& Runtime::createObjectIn(Scene& scene, std::string name, SceneObject
         o.parent_ = parent;
         parent->children_.push_back(&o);
     } else {
-        scene.roots_.push_back(&o);
+        scene.addRoot(o);
     }
     if (!id.empty()) {
         registerId(o, std::move(id));
@@ -454,7 +454,7 @@ void Runtime::setParent(SceneObject& object, SceneObject* parent, bool keepWorld
         parent->children_.push_back(&object);
         object.scene_ = parent->scene_;
     } else {
-        object.scene_->roots_.push_back(&object);
+        object.scene_->addRoot(object);
     }
     object.countTrackersInAncestors(0, trackers);
     object.transform_.parentChanged();
@@ -496,7 +496,7 @@ void Runtime::removeFromParentOrRoots(SceneObject& object) {
         std::erase(object.parent_->children_, &object);
         std::erase(object.parent_->trackedChildren_, &object);
     } else {
-        std::erase(object.scene_->roots_, &object);
+        object.scene_->removeRoot(object);
     }
 }
 
@@ -507,8 +507,8 @@ void Runtime::markSurvivesLoads(SceneObject& object) {
     if (object.scene_ == persistent_.get()) {
         return;
     }
-    std::erase(object.scene_->roots_, &object);
-    persistent_->roots_.push_back(&object);
+    object.scene_->removeRoot(object);
+    persistent_->addRoot(object);
     // Ids stay findable: the persistent scene keeps them.
     std::vector<SceneObject*> stack{&object};
     while (!stack.empty()) {
@@ -897,7 +897,7 @@ bool Runtime::advanceLoad() {
 
 void Runtime::destroyScene(Scene& scene) {
     unloadingScene_ = true;
-    const std::vector<SceneObject*> roots = scene.roots_;
+    const std::vector<SceneObject*> roots(scene.roots().begin(), scene.roots().end());
     for (SceneObject* root : roots) {
         destroyNow(*root);
     }
@@ -917,7 +917,7 @@ void Runtime::swapScenes(std::unique_ptr<Scene> incoming) {
     }
     trace_.write("scene", {{"name", active_->name()}});
     active_->loaded_ = true;
-    const std::vector<SceneObject*> roots = active_->roots_;
+    const std::vector<SceneObject*> roots(active_->roots().begin(), active_->roots().end());
     for (SceneObject* root : roots) {
         refreshActive(*root);
     }

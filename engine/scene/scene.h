@@ -4,6 +4,7 @@
 // background.
 
 #include <filesystem>
+#include <span>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -23,15 +24,25 @@ public:
     int buildIndex() const { return buildIndex_; }
     // Objects of a scene that is not loaded are never active.
     bool loaded() const { return loaded_; }
-    const std::vector<SceneObject*>& roots() const { return roots_; }
+    // The objects without a parent, in the order they became roots.
+    std::span<SceneObject* const> roots() const {
+        return {roots_.data() + firstRoot_, roots_.size() - firstRoot_};
+    }
     SceneObject* findById(std::string_view id) const;
 
 private:
     friend class Runtime;
+    void addRoot(SceneObject& object) { roots_.push_back(&object); }
+    // Closing a scene takes its roots from the front, one by one, while callbacks may still look
+    // at the rest: the front is skipped, not erased, so that closing stays linear.
+    void removeRoot(SceneObject& object);
+
     std::string name_;
     int buildIndex_;
     bool loaded_ = false;
+    // roots_[firstRoot_...] are the roots; the entries before were roots taken from the front.
     std::vector<SceneObject*> roots_;
+    size_t firstRoot_ = 0;
     std::unordered_map<std::string, SceneObject*> ids_;
 };
 
