@@ -1,10 +1,15 @@
 #include "app/commands.h"
 
 #include "app/session.h"
+#include "engine/anim/animator_controller.h"
+#include "engine/anim/timeline.h"
+#include "engine/audio/audio_clip.h"
 #include "engine/data/scene_reader.h"
 #include "engine/platform/headless/headless_platform.h"
+#include "engine/render/material.h"
 #include "engine/scene/kinds.h"
 #include "engine/scene/runtime.h"
+#include "engine/sdk/ad_settings.h"
 #include "engine/sdk/analytics_queue.h"
 #include "engine/setup.h"
 #include "engine/store/data_dir_lock.h"
@@ -84,34 +89,145 @@ int runCommand(const Options& options, Clock::time_point processStart) {
     return session->finish(frames, processStart);
 }
 
+// [SECTION] check
+
 namespace {
 
-void collectFiles(const std::filesystem::path& path, std::vector<std::filesystem::path>& out,
-                  std::vector<std::string>& errors) {
+// What a JSON file of the assets holds, known by where it stands.
+enum class FileKind {
+    Scene,
+    Template,
+    Material,
+    Controller,
+    Timeline,
+    ClipList,
+    AdSettings,
+    BuildList,
+    Unknown
+};
+
+// The folders that hold one kind of file each, and the files of the assets folder known by name.
+struct Place {
+    std::string_view name;
+    FileKind kind;
+};
+constexpr Place kFolders[] = {
+    {"scenes", FileKind::Scene},
+    {"templates", FileKind::Template},
+    // Templates that the game loads by name at run time.
+    {"named", FileKind::Template},
+    {"materials", FileKind::Material},
+    {"controllers", FileKind::Controller},
+    {"timelines", FileKind::Timeline},
+};
+constexpr Place kFiles[] = {
+    {"clips.json", FileKind::ClipList},
+    {"ads.json", FileKind::AdSettings},
+    {"build.json", FileKind::BuildList},
+};
+
+FileKind kindByPlace(const std::filesystem::path& file) {
+    const std::string folder = file.parent_path().filename().string();
+    for (const Place& p : kFolders) {
+        if (folder == p.name) {
+            return p.kind;
+        }
+    }
+    const std::string name = file.filename().string();
+    for (const Place& p : kFiles) {
+        if (name == p.name) {
+            return p.kind;
+        }
+    }
+    return FileKind::Unknown;
+}
+
+struct FileToCheck {
+    std::filesystem::path path;
+    FileKind kind;
+};
+
+// A folder stands for the JSON files below it whose place names their kind; the others are noted
+// in `skipped`. A file named by itself is read by its place too, and as a scene elsewhere, since a
+// designer may keep a scene anywhere.
+void collectFiles(const std::filesystem::path& path, std::vector<FileToCheck>& out,
+                  std::vector<std::filesystem::path>& skipped, std::vector<std::string>& errors) {
     std::error_code ec;
     if (std::filesystem::is_directory(path, ec)) {
         std::vector<std::filesystem::path> found;
         for (const auto& entry : std::filesystem::recursive_directory_iterator(path, ec)) {
-            // The build's scene list sits beside the scenes and is not one.
-            if (entry.is_regular_file() && entry.path().extension() == ".json" &&
-                entry.path().filename() != "build.json") {
+            if (entry.is_regular_file() && entry.path().extension() == ".json") {
                 found.push_back(entry.path());
             }
         }
         std::sort(found.begin(), found.end());
-        out.insert(out.end(), found.begin(), found.end());
+        for (const auto& file : found) {
+            const FileKind kind = kindByPlace(file);
+            if (kind == FileKind::Unknown) {
+                skipped.push_back(file);
+            } else {
+                out.push_back({file, kind});
+            }
+        }
     } else if (std::filesystem::exists(path, ec)) {
         // A device or a pipe too: the reader says what it is, without reading it.
-        out.push_back(path);
+        const FileKind kind = kindByPlace(path);
+        out.push_back({path, kind == FileKind::Unknown ? FileKind::Scene : kind});
     } else {
-        errors.push_back(path.string() + ": no such file or directory");
+        errors.push_back(echo(path.string()) + ": no such file or directory");
     }
 }
 
-// Object templates live in templates/ and, loaded by name at run time, in named/.
-bool isTemplateFile(const std::filesystem::path& file) {
-    const auto folder = file.parent_path().filename();
-    return folder == "templates" || folder == "named";
+// Reads `file` with the reader the game reads its kind with; each problem is a line of `errors`.
+void checkFile(const FileToCheck& file, engine::Runtime& rt, std::vector<std::string>& errors) {
+    const std::filesystem::path& f = file.path;
+    std::string error;
+    switch (file.kind) {
+    case FileKind::Scene:
+        engine::readSceneFile(f, f.stem().string(), rt.kinds(), rt.assets(), errors);
+        return;
+    case FileKind::Template:
+        engine::readTemplateFile(f, rt.kinds(), rt.assets(), errors);
+        return;
+    case FileKind::Material:
+        engine::readMaterialFile(f, errors);
+        return;
+    case FileKind::BuildList:
+        // Its reader logs its problems, which the check collects from the log.
+        engine::readBuildList(f.parent_path(), rt.log());
+        return;
+    case FileKind::Controller:
+        engine::readControllerFile(f, error);
+        break;
+    case FileKind::Timeline:
+        engine::readTimelineFile(f, rt.assets(), error);
+        break;
+    case FileKind::ClipList:
+        engine::readClipList(f, error);
+        break;
+    case FileKind::AdSettings:
+        engine::readAdSettings(f, error);
+        break;
+    case FileKind::Unknown:
+        return;
+    }
+    if (!error.empty()) {
+        errors.push_back(error);
+    }
+}
+
+// "scenes/, templates/, ... and timelines/", or "clips.json, ads.json and build.json".
+template <size_t N> std::string namesOf(const Place (&places)[N], const char* suffix) {
+    std::string text;
+    for (size_t i = 0; i < N; ++i) {
+        const char* separator = i == 0 ? "" : i + 1 < N ? ", " : " and ";
+        text += separator + std::string(places[i].name) + suffix;
+    }
+    return text;
+}
+
+std::string plural(size_t n, const char* word) {
+    return std::to_string(n) + " " + word + (n == 1 ? "" : "s");
 }
 
 } // namespace
@@ -131,23 +247,17 @@ int checkCommand(const Options& options) {
         }
     });
 
-    std::vector<std::filesystem::path> files;
+    std::vector<FileToCheck> files;
+    std::vector<std::filesystem::path> skipped;
     auto paths = options.check.paths;
     if (paths.empty()) {
-        paths = {assetsDir / "scenes", assetsDir / "templates"};
-        if (std::error_code ec; std::filesystem::is_directory(assetsDir / "named", ec)) {
-            paths.push_back(assetsDir / "named");
-        }
+        paths = {assetsDir};
     }
     for (const auto& p : paths) {
-        collectFiles(p, files, errors);
+        collectFiles(p, files, skipped, errors);
     }
-    for (const auto& file : files) {
-        if (isTemplateFile(file)) {
-            engine::readTemplateFile(file, kinds, rt.assets(), errors);
-        } else {
-            engine::readSceneFile(file, file.stem().string(), kinds, rt.assets(), errors);
-        }
+    for (const FileToCheck& file : files) {
+        checkFile(file, rt, errors);
     }
     // A broken template is reported where it is read and again by each file that places it.
     std::set<std::string> seen;
@@ -156,11 +266,22 @@ int checkCommand(const Options& options) {
             std::printf("%s\n", e.c_str());
         }
     }
+    const std::string places = namesOf(kFolders, "/") + ", and " + namesOf(kFiles, "");
+    for (const auto& file : skipped) {
+        std::printf("%s: skipped: a folder check reads the JSON files in %s\n",
+                    file.string().c_str(), places.c_str());
+    }
     if (errors.empty()) {
-        std::printf("%zu file%s valid\n", files.size(), files.size() == 1 ? "" : "s");
+        std::string summary = plural(files.size(), "file") + " valid";
+        if (!skipped.empty()) {
+            summary += ", " + std::to_string(skipped.size()) + " skipped";
+        }
+        std::printf("%s\n", summary.c_str());
     }
     return errors.empty() ? 0 : 1;
 }
+
+// [SECTION] settings
 
 namespace {
 
@@ -224,7 +345,7 @@ void listSettings(const engine::SettingsStore& store) {
 int getSetting(const engine::SettingsStore& store, const std::string& key) {
     const auto type = store.typeOf(key);
     if (!type) {
-        fail("no value is stored under \"" + key + "\"");
+        fail("no value is stored under \"" + echo(key) + "\"");
         return 1;
     }
     const engine::SettingsValue v = *type == engine::ValueType::Int
@@ -242,7 +363,7 @@ int setSetting(engine::SettingsStore& store, const SettingsOptions& s) {
         int32_t v = 0;
         if (!parseInt(s.value, v)) {
             std::fprintf(stderr, "convoy: \"%s\" holds an integer; '%s' is not one\n%s",
-                         s.key.c_str(), s.value.c_str(), usage());
+                         echo(s.key).c_str(), echo(s.value).c_str(), usage());
             return 2;
         }
         stored = store.setInt(s.key, v);
@@ -250,14 +371,14 @@ int setSetting(engine::SettingsStore& store, const SettingsOptions& s) {
         float v = 0.0f;
         if (!parseFloat(s.value, v)) {
             std::fprintf(stderr, "convoy: \"%s\" holds a float; '%s' is not a number\n%s",
-                         s.key.c_str(), s.value.c_str(), usage());
+                         echo(s.key).c_str(), echo(s.value).c_str(), usage());
             return 2;
         }
         stored = store.setFloat(s.key, v);
     }
     // The store's own line above says why.
     if (!stored) {
-        fail("nothing was stored under \"" + s.key + "\"");
+        fail("nothing was stored under \"" + echo(s.key) + "\"");
         return 1;
     }
     return 0;

@@ -4,16 +4,27 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <cstdlib>
+#include <type_traits>
 
 namespace app {
 
 namespace {
 
-template <class T> bool parseNumber(const std::string& text, T& out) {
-    const char* end = text.data() + text.size();
-    auto [ptr, ec] = std::from_chars(text.data(), end, out);
-    return ec == std::errc() && ptr == end;
+// Long enough for a path or a number anyone types; a pasted page is cut.
+constexpr size_t kEchoLimit = 80;
+
+// A range's bound as docs/cli.md writes it: 1000000, not 1e+06.
+template <class T> std::string boundText(T value) {
+    char text[64];
+    std::to_chars_result r{};
+    if constexpr (std::is_floating_point_v<T>) {
+        r = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed);
+    } else {
+        r = std::to_chars(text, text + sizeof text, value);
+    }
+    return std::string(text, r.ptr);
 }
 
 // Walks the arguments, handing out values of options that take one.
@@ -22,12 +33,17 @@ public:
     explicit Args(const std::vector<std::string>& args) : args_(args) {}
     bool done() const { return i_ >= args_.size(); }
     const std::string& next() { return args_[i_++]; }
+    // An empty value is refused rather than read as the option not given.
     bool value(const std::string& option, std::string& out, std::string& error) {
         if (done()) {
             error = option + " needs a value";
             return false;
         }
         out = next();
+        if (out.empty()) {
+            error = option + " needs a value, got ''";
+            return false;
+        }
         return true;
     }
 
@@ -36,27 +52,20 @@ private:
     size_t i_ = 0;
 };
 
-// "WxH", both whole numbers above 0.
-bool parseScreen(const std::string& text, engine::HeadlessOptions& h) {
-    const size_t x = text.find_first_of("xX");
-    return x != std::string::npos && parseNumber(text.substr(0, x), h.screenWidth) &&
-           parseNumber(text.substr(x + 1), h.screenHeight) && h.screenWidth > 0 &&
-           h.screenHeight > 0;
-}
-
 // "X,Y,W,H", whole numbers: a corner at or above 0 and a size above 0.
-bool parseSafeArea(const std::string& text, engine::HeadlessOptions& h) {
+bool parseSafeArea(std::string_view text, engine::HeadlessOptions& h) {
     int* parts[] = {&h.safeX, &h.safeY, &h.safeWidth, &h.safeHeight};
     size_t start = 0;
     for (size_t i = 0; i < 4; ++i) {
         const size_t comma = i < 3 ? text.find(',', start) : text.size();
-        if (comma == std::string::npos ||
-            !parseNumber(text.substr(start, comma - start), *parts[i])) {
+        const int min = i < 2 ? 0 : 1;
+        if (comma == std::string_view::npos ||
+            !parseNumberIn(text.substr(start, comma - start), min, kMaxScreenSide, *parts[i])) {
             return false;
         }
         start = comma + 1;
     }
-    return h.safeX >= 0 && h.safeY >= 0 && h.safeWidth > 0 && h.safeHeight > 0;
+    return true;
 }
 
 // The safe area must lie on the screen, whichever of the two options came first.
@@ -93,18 +102,17 @@ bool parseDeviceOption(Args& a, const std::string& arg, RunOptions& r, bool& kno
     }
     if (arg == "--input") {
         r.input = v;
-    } else if (arg == "--screen" && !parseScreen(v, h)) {
-        error =
-            "--screen expects WIDTHxHEIGHT in pixels, both above 0 (1080x2340), got '" + v + "'";
+    } else if (arg == "--screen" && !parseScreenSize(v, h.screenWidth, h.screenHeight)) {
+        error = "--screen expects WIDTHxHEIGHT in pixels, both from 1 to " +
+                std::to_string(kMaxScreenSide) + " (1080x2340), got '" + echo(v) + "'";
         return false;
     } else if (arg == "--safe-area" && !parseSafeArea(v, h)) {
         error = "--safe-area expects X,Y,WIDTH,HEIGHT in pixels from the lower-left corner "
                 "(0,80,1080,2160), got '" +
-                v + "'";
+                echo(v) + "'";
         return false;
-    } else if (arg == "--memory-mb" && (!parseNumber(v, h.memoryMb) || h.memoryMb <= 0)) {
-        error = "--memory-mb expects a whole number of megabytes above 0, got '" + v + "'";
-        return false;
+    } else if (arg == "--memory-mb") {
+        return parseNumberOption(arg, v, kMemoryRange, h.memoryMb, error);
     }
     return true;
 }
@@ -126,14 +134,13 @@ bool parseAdOption(Args& a, const std::string& arg, RunOptions& r, bool& known,
     if (!a.value(arg, v, error)) {
         return false;
     }
+    const NumberRange<double>& range = arg == "--ads-latency" ? kLatencyRange : kRateRange;
     double value = 0.0;
-    if (!parseNumber(v, value)) {
-        error = arg + " expects a number, got '" + v + "'";
+    if (!parseNumberOption(arg, v, range, value, error)) {
         return false;
     }
     *target = value;
-    error = ads.problem();
-    return error.empty();
+    return true;
 }
 
 void addAutoplayer(RunOptions& r, std::string_view name) {
@@ -160,7 +167,7 @@ bool parseAutoplay(const std::string& arg, RunOptions& r, std::string& error) {
             for (std::string_view n : autoplayerNames()) {
                 known += (known.empty() ? "" : ", ") + std::string(n);
             }
-            error = "--autoplay: unknown autoplayer '" + std::string(name) + "' (" + known + ")";
+            error = "--autoplay: unknown autoplayer '" + echo(name) + "' (" + known + ")";
             return false;
         }
         addAutoplayer(r, name);
@@ -199,27 +206,17 @@ bool parseRun(Args& a, Options& o, std::string& error) {
                 return false;
             }
         } else if (arg == "--seconds") {
-            if (!a.value(arg, v, error)) {
-                return false;
-            }
-            if (!parseNumber(v, r.seconds) || r.seconds < 0) {
-                error = "--seconds expects a number of seconds >= 0, got '" + v + "'";
+            if (!a.value(arg, v, error) ||
+                !parseNumberOption(arg, v, kSecondsRange, r.seconds, error)) {
                 return false;
             }
         } else if (arg == "--frames") {
-            if (!a.value(arg, v, error)) {
-                return false;
-            }
-            if (!parseNumber(v, r.frames) || r.frames < 0) {
-                error = "--frames expects a whole number >= 0, got '" + v + "'";
+            if (!a.value(arg, v, error) ||
+                !parseNumberOption(arg, v, kFramesRange, r.frames, error)) {
                 return false;
             }
         } else if (arg == "--seed") {
-            if (!a.value(arg, v, error)) {
-                return false;
-            }
-            if (!parseNumber(v, r.seed)) {
-                error = "--seed expects a whole number >= 0, got '" + v + "'";
+            if (!a.value(arg, v, error) || !parseNumberOption(arg, v, kSeedRange, r.seed, error)) {
                 return false;
             }
         } else if (arg == "--data-dir") {
@@ -251,12 +248,12 @@ bool parseRun(Args& a, Options& o, std::string& error) {
                 return false;
             }
             if (v != "outcome") {
-                error = "--until expects outcome, got '" + v + "'";
+                error = "--until expects outcome, got '" + echo(v) + "'";
                 return false;
             }
             r.until = RunOptions::Until::Outcome;
         } else {
-            error = "unknown option for run: '" + arg + "'";
+            error = "unknown option for run: '" + echo(arg) + "'";
             return false;
         }
     }
@@ -273,7 +270,7 @@ bool parseCheck(Args& a, Options& o, std::string& error) {
             }
             o.assetsDir = v;
         } else if (arg.starts_with("--")) {
-            error = "unknown option for check: '" + arg + "'";
+            error = "unknown option for check: '" + echo(arg) + "'";
             return false;
         } else {
             o.check.paths.emplace_back(arg);
@@ -287,10 +284,14 @@ bool parseSettings(Args& a, Options& o, std::string& error) {
     std::vector<std::string> positional;
     while (!a.done()) {
         const std::string arg = a.next();
-        if (arg == "--int") {
-            s.type = SettingsOptions::Type::Int;
-        } else if (arg == "--float") {
-            s.type = SettingsOptions::Type::Float;
+        if (arg == "--int" || arg == "--float") {
+            const auto type =
+                arg == "--int" ? SettingsOptions::Type::Int : SettingsOptions::Type::Float;
+            if (s.type != SettingsOptions::Type::Auto && s.type != type) {
+                error = "--int and --float ask for two types; give one of them";
+                return false;
+            }
+            s.type = type;
         } else if (arg == "--data-dir") {
             std::string v;
             if (!a.value(arg, v, error)) {
@@ -298,7 +299,7 @@ bool parseSettings(Args& a, Options& o, std::string& error) {
             }
             s.dataDir = v;
         } else if (arg.starts_with("--")) {
-            error = "unknown option for settings: '" + arg + "'";
+            error = "unknown option for settings: '" + echo(arg) + "'";
             return false;
         } else {
             positional.push_back(arg);
@@ -314,7 +315,7 @@ bool parseSettings(Args& a, Options& o, std::string& error) {
                           : s.action == "set" ? 3
                                               : 0;
     if (wanted == 0) {
-        error = "unknown settings action '" + s.action + "' (list, get, set)";
+        error = "unknown settings action '" + echo(s.action) + "' (list, get, set)";
         return false;
     }
     if (positional.size() != wanted) {
@@ -336,7 +337,7 @@ bool parseAnalytics(Args& a, Options& o, std::string& error) {
         const std::string arg = a.next();
         std::string v;
         if (arg != "--data-dir") {
-            error = "unknown argument for analytics: '" + arg + "'";
+            error = "unknown argument for analytics: '" + echo(arg) + "'";
             return false;
         }
         if (!a.value(arg, v, error)) {
@@ -367,6 +368,65 @@ bool parseKinds(Args& a, Options& o, std::string& error) {
 
 } // namespace
 
+std::string echo(std::string_view input) {
+    if (input.size() <= kEchoLimit) {
+        return std::string(input);
+    }
+    size_t cut = kEchoLimit;
+    // Back to the first byte of a UTF-8 character, so the line stays valid text.
+    while (cut > 0 && (static_cast<unsigned char>(input[cut]) & 0xC0U) == 0x80U) {
+        --cut;
+    }
+    return std::string(input.substr(0, cut)) + "...";
+}
+
+template <class T> bool parseNumberIn(std::string_view text, T min, T max, T& out) {
+    T value{};
+    const char* end = text.data() + text.size();
+    const auto [ptr, ec] = std::from_chars(text.data(), end, value);
+    if (ec != std::errc() || ptr != end) {
+        return false;
+    }
+    if constexpr (std::is_floating_point_v<T>) {
+        if (!std::isfinite(value)) {
+            return false;
+        }
+    }
+    if (value < min || value > max) {
+        return false;
+    }
+    out = value;
+    return true;
+}
+
+template <class T>
+bool parseNumberOption(std::string_view option, std::string_view text, const NumberRange<T>& range,
+                       T& out, std::string& error) {
+    if (parseNumberIn(text, range.min, range.max, out)) {
+        return true;
+    }
+    error = std::string(option) + " expects " + range.what + " from " + boundText(range.min) +
+            " to " + boundText(range.max) + ", got '" + echo(text) + "'";
+    return false;
+}
+
+template bool parseNumberIn(std::string_view, int, int, int&);
+template bool parseNumberOption(std::string_view, std::string_view, const NumberRange<int>&, int&,
+                                std::string&);
+template bool parseNumberOption(std::string_view, std::string_view, const NumberRange<int64_t>&,
+                                int64_t&, std::string&);
+template bool parseNumberOption(std::string_view, std::string_view, const NumberRange<uint64_t>&,
+                                uint64_t&, std::string&);
+template bool parseNumberOption(std::string_view, std::string_view, const NumberRange<double>&,
+                                double&, std::string&);
+
+bool parseScreenSize(std::string_view text, int& width, int& height) {
+    const size_t x = text.find_first_of("xX");
+    return x != std::string_view::npos &&
+           parseNumberIn(text.substr(0, x), 1, kMaxScreenSide, width) &&
+           parseNumberIn(text.substr(x + 1), 1, kMaxScreenSide, height);
+}
+
 std::optional<Options> parseOptions(const std::vector<std::string>& args, std::string& error) {
     Options o;
     if (args.empty() || args[0] == "--help" || args[0] == "-h" || args[0] == "help") {
@@ -393,7 +453,7 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args, std::s
         o.command = Options::Command::Kinds;
         ok = parseKinds(a, o, error);
     } else {
-        error = "unknown command '" + command + "'";
+        error = "unknown command '" + echo(command) + "'";
     }
     if (!ok) {
         return std::nullopt;
@@ -434,8 +494,9 @@ play      plays the game in a window; --screenshot saves a PNG of the frame at -
           of unscaled time (default 0) and the run goes on; F3 shows the frame times.
           Plain `convoy` plays from the first scene when there is a display, else runs the
           headless demo.
-check     validates scene and template files (default: every file under the assets);
-          exit 0 when all are valid, 1 with one line per problem otherwise.
+check     validates the assets' files, each with the reader of its kind, known by its folder
+          (scenes/, templates/, materials/, ...) or name (clips.json, ...); default: the whole
+          assets folder. Exit 0 when all are valid, 1 with one line per problem otherwise.
 settings  reads and writes the stored settings; without --int or --float an existing key keeps
           its type and a new one is an integer when the value reads as one.
 analytics lists the analytics events queued in the data directory, oldest first, one JSON
@@ -443,6 +504,7 @@ analytics lists the analytics events queued in the data directory, oldest first,
 kinds     describes every component kind, or KIND: its fields (type and default), the values
           it reports and its operations (argument types); --json as one JSON document.
 The data directory defaults to $XDG_DATA_HOME/convoy (~/.local/share/convoy).
+Numbers are finite and lie in the ranges of docs/cli.md (--seconds and --at: 0 to 1000000).
 )";
 }
 

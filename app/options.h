@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace app {
@@ -65,6 +66,41 @@ struct Options {
 
 // Null, with `error` saying what is wrong, for bad arguments.
 std::optional<Options> parseOptions(const std::vector<std::string>& args, std::string& error);
+
+// [SECTION] What the parsers of `run` and `play` share
+
+// User input as an error line quotes it: cut to a short prefix, at a character's start, with
+// "..." after the cut, so that a pasted page still makes one readable line.
+std::string echo(std::string_view input);
+
+// A numeric option's value and its documented range (docs/cli.md); `what` is what the error
+// line says the option expects ("a number of seconds").
+template <class T> struct NumberRange {
+    const char* what;
+    T min;
+    T max;
+};
+
+inline constexpr NumberRange<double> kSecondsRange{"a number of seconds", 0.0, 1'000'000.0};
+inline constexpr NumberRange<int64_t> kFramesRange{"a whole number", 0, 60'000'000};
+inline constexpr NumberRange<uint64_t> kSeedRange{"a whole number", 0, UINT64_MAX};
+inline constexpr NumberRange<int> kMemoryRange{"a whole number of megabytes", 1, 1'048'576};
+inline constexpr NumberRange<double> kRateRange{"a rate", 0.0, 1.0};
+inline constexpr NumberRange<double> kLatencyRange{"a number of seconds", 0.0, 3'600.0};
+// A side of the screen or the window, in pixels.
+inline constexpr int kMaxScreenSide = 16'384;
+
+// The whole of `text` as a number in min..max (finite, for a float).
+template <class T> bool parseNumberIn(std::string_view text, T min, T max, T& out);
+
+// `text`, the value of `option`, as a number in `range`; false, with `error` naming the option,
+// the range and (cut) the text, when it is not one.
+template <class T>
+bool parseNumberOption(std::string_view option, std::string_view text, const NumberRange<T>& range,
+                       T& out, std::string& error);
+
+// "WxH", both whole numbers from 1 to kMaxScreenSide.
+bool parseScreenSize(std::string_view text, int& width, int& height);
 
 const char* usage();
 

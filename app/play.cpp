@@ -10,25 +10,12 @@
 #include "game/kinds.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cstdio>
 #include <cstdlib>
 
 namespace app {
 
 namespace {
-
-template <class T> bool parseNumber(const std::string& text, T& out) {
-    const char* end = text.data() + text.size();
-    auto [ptr, ec] = std::from_chars(text.data(), end, out);
-    return ec == std::errc() && ptr == end;
-}
-
-bool parseSize(const std::string& text, int& width, int& height) {
-    const size_t x = text.find_first_of("xX");
-    return x != std::string::npos && parseNumber(text.substr(0, x), width) &&
-           parseNumber(text.substr(x + 1), height) && width > 0 && height > 0;
-}
 
 // An assets folder without shaders of its own (a test's, a designer's scratch folder) draws with
 // the game's.
@@ -57,6 +44,10 @@ std::optional<PlayOptions> parsePlayOptions(const std::vector<std::string>& args
                 return false;
             }
             out = args[++i];
+            if (out.empty()) {
+                error = arg + " needs a value, got ''";
+                return false;
+            }
             return true;
         };
         std::string v;
@@ -73,9 +64,9 @@ std::optional<PlayOptions> parsePlayOptions(const std::vector<std::string>& args
             }
             int w = 0;
             int h = 0;
-            if (!parseSize(v, w, h)) {
-                error = arg + " expects WIDTHxHEIGHT in pixels, both above 0 (1280x720), got '" +
-                        v + "'";
+            if (!parseScreenSize(v, w, h)) {
+                error = arg + " expects WIDTHxHEIGHT in pixels, both from 1 to " +
+                        std::to_string(kMaxScreenSide) + " (1280x720), got '" + echo(v) + "'";
                 return std::nullopt;
             }
             // --windowed wins over --screen, which the safe area is checked against too.
@@ -93,11 +84,7 @@ std::optional<PlayOptions> parsePlayOptions(const std::vector<std::string>& args
             }
             p.screenshot = v;
         } else if (arg == "--at") {
-            if (!value(v)) {
-                return std::nullopt;
-            }
-            if (!parseNumber(v, p.screenshotAt) || p.screenshotAt < 0.0) {
-                error = "--at expects a number of seconds >= 0, got '" + v + "'";
+            if (!value(v) || !parseNumberOption(arg, v, kSecondsRange, p.screenshotAt, error)) {
                 return std::nullopt;
             }
         } else {
@@ -191,7 +178,12 @@ int playCommand(const PlayOptions& p, Clock::time_point processStart) {
         rt.log().warning("the run ended before " + std::to_string(p.screenshotAt) +
                          " s; no screenshot was taken");
     }
-    return session->finish(frames, processStart);
+    const int finished = session->finish(frames, processStart);
+    if (platform->screenshotTaken() && !platform->screenshotWritten()) {
+        fail("cannot write the screenshot '" + echo(p.screenshot.string()) + "'");
+        return 2;
+    }
+    return finished;
 }
 
 int playMain(const std::vector<std::string>& args, Clock::time_point processStart) {

@@ -47,7 +47,7 @@ bool startScene(engine::Runtime& rt, const std::string& scene, bool& loaded) {
         loaded = rt.loadSceneFileNow(scene);
         return true;
     }
-    fail("--scene '" + scene + "' is neither a scene of the build's list nor a file");
+    fail("--scene '" + echo(scene) + "' is neither a scene of the build's list nor a file");
     return false;
 }
 
@@ -102,14 +102,14 @@ std::unique_ptr<Session> Session::open(engine::Runtime& rt, const RunOptions& r,
     s->store_ = engine::SettingsStore::open(dataDir / "settings.db", rt.log());
     rt.setStore(s->store_.get());
     if (!r.trace.empty() && !rt.trace().open(r.trace)) {
-        fail("cannot write the trace file '" + r.trace.string() + "'");
+        fail("cannot write the trace file '" + echo(r.trace.string()) + "'");
         return nullptr;
     }
     for (const std::string& expression : r.watches) {
         std::string error;
         auto watch = engine::Watch::parse(expression, error);
         if (!watch) {
-            fail(error);
+            fail("cannot watch '" + echo(expression) + "': " + error);
             return nullptr;
         }
         s->watches_.push_back(std::move(*watch));
@@ -171,6 +171,11 @@ int Session::finish(int64_t frames, Clock::time_point processStart) {
         std::printf("frames=%lld game_s=%.3f wall_s=%.3f fps=%.1f launch_ms=%.1f peak_mb=%.1f %s\n",
                     static_cast<long long>(frames), rt_.clock().time(), wall, fps, launchMs,
                     peakMegabytes(), stats_->line().c_str());
+    }
+    // A run whose record was lost did not do what was asked, however it ended.
+    if (const std::string& error = rt_.trace().writeError(); !error.empty()) {
+        fail("cannot write the trace file '" + echo(options_.trace.string()) + "': " + error);
+        return 2;
     }
     if (options_.until == RunOptions::Until::Outcome && !untilReached_) {
         fail("the run ended before any level outcome (--until outcome)");

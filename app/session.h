@@ -59,8 +59,8 @@ public:
     void afterFrame(int64_t n);
     // When the first frame ended.
     Clock::time_point firstFrame() const { return firstFrame_; }
-    // Checkpoints the store and, with --stats, prints the stats line. The exit code: 3 when
-    // --until was given and not reached, else 0.
+    // Checkpoints the store and, with --stats, prints the stats line. The exit code: 2 when the
+    // trace could not be written, else 3 when --until was given and not reached, else 0.
     int finish(int64_t frames, Clock::time_point processStart);
 
 private:

@@ -1,6 +1,8 @@
 #include "engine/core/trace.h"
 
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 
 namespace engine {
 
@@ -10,6 +12,7 @@ Trace::~Trace() {
 
 bool Trace::open(const std::filesystem::path& file) {
     close();
+    writeError_.clear();
     file_ = std::fopen(file.c_str(), "w");
     return file_ != nullptr;
 }
@@ -20,15 +23,15 @@ void Trace::openSink(std::function<void(const std::string&)> sink) {
 }
 
 void Trace::close() {
-    if (file_ != nullptr) {
-        std::fclose(file_);
-        file_ = nullptr;
+    if (file_ != nullptr && std::fclose(file_) != 0 && writeError_.empty()) {
+        writeError_ = std::strerror(errno);
     }
+    file_ = nullptr;
     sink_ = nullptr;
 }
 
 void Trace::write(std::string_view kind, const nlohmann::ordered_json& fields) {
-    if (!enabled()) {
+    if (!enabled() || !writeError_.empty()) {
         return;
     }
     nlohmann::ordered_json line;
@@ -43,9 +46,10 @@ void Trace::write(std::string_view kind, const nlohmann::ordered_json& fields) {
     const std::string text =
         line.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
     if (file_ != nullptr) {
-        std::fputs(text.c_str(), file_);
-        std::fputc('\n', file_);
-        std::fflush(file_);
+        if (std::fputs(text.c_str(), file_) < 0 || std::fputc('\n', file_) == EOF ||
+            std::fflush(file_) != 0) {
+            writeError_ = std::strerror(errno);
+        }
     } else {
         sink_(text);
     }

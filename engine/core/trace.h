@@ -34,9 +34,13 @@ public:
 
     // Writes one line; `fields` must be an object and is merged after t, frame and kind.
     void write(std::string_view kind, const nlohmann::ordered_json& fields);
+    // Why a line could not be written to the file (the device is full, ...), or empty. After the
+    // first failure the trace writes no more, since the lines after a gap would mislead.
+    const std::string& writeError() const { return writeError_; }
 
 private:
     std::FILE* file_ = nullptr;
+    std::string writeError_;
     std::function<void(const std::string&)> sink_;
     std::function<double()> time_;
     std::function<uint64_t()> frame_;

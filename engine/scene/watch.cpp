@@ -16,8 +16,7 @@ std::optional<Watch> Watch::parse(std::string_view expression, std::string& erro
     std::string_view id;
     std::string_view kind;
     if (dot == std::string_view::npos || !parseReference(expression.substr(0, dot), id, kind)) {
-        error = "cannot watch '" + std::string(expression) +
-                "': expected '#id:Kind.field', '#id.active' or 'timescale'";
+        error = "expected '#id:Kind.field', '#id.active' or 'timescale'";
         return std::nullopt;
     }
     w.id_ = std::string(id);
@@ -25,8 +24,7 @@ std::optional<Watch> Watch::parse(std::string_view expression, std::string& erro
     w.field_ = std::string(expression.substr(dot + 1));
     if (kind.empty()) {
         if (w.field_ != "active") {
-            error = "cannot watch '" + std::string(expression) +
-                    "': an object offers only '.active'; name a component for a field";
+            error = "an object offers only '.active'; name a component for a field";
             return std::nullopt;
         }
         w.kind_ = Kind::Active;

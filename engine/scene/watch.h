@@ -14,7 +14,8 @@ class Runtime;
 
 class Watch {
 public:
-    // Null, with `error` set, when the expression is malformed.
+    // Null, with `error` saying what is wrong (without the expression, which the caller quotes),
+    // when the expression is malformed.
     static std::optional<Watch> parse(std::string_view expression, std::string& error);
 
     // Reads the value now and reports it when it changed.

@@ -3,9 +3,11 @@
 // the next (the settings store).
 
 #include "tests/support/convoy_process.h"
+#include "tests/support/display_lock.h"
 #include "tests/support/runtime_fixture.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -202,12 +204,24 @@ TEST_F(Cli, BadArgumentsExitTwoWithTheProblemAndTheUsage) {
     const Case cases[] = {
         {{"fly"}, "unknown command 'fly'"},
         {{"run", "--fast"}, "unknown option for run: '--fast'"},
-        {{"run", "--frames", "-1"}, "--frames expects a whole number >= 0, got '-1'"},
-        {{"run", "--frames", "2.5"}, "--frames expects a whole number >= 0, got '2.5'"},
-        {{"run", "--seconds", "soon"}, "--seconds expects a number of seconds >= 0, got 'soon'"},
-        {{"run", "--seconds", "-1"}, "--seconds expects a number of seconds >= 0, got '-1'"},
-        {{"run", "--seed", "-3"}, "--seed expects a whole number >= 0, got '-3'"},
+        {{"run", "--frames", "-1"}, "--frames expects a whole number from 0 to 60000000, got '-1'"},
+        {{"run", "--frames", "2.5"},
+         "--frames expects a whole number from 0 to 60000000, got '2.5'"},
+        {{"run", "--seconds", "soon"},
+         "--seconds expects a number of seconds from 0 to 1000000, got 'soon'"},
+        {{"run", "--seconds", "-1"},
+         "--seconds expects a number of seconds from 0 to 1000000, got '-1'"},
+        {{"run", "--seed", "-3"},
+         "--seed expects a whole number from 0 to 18446744073709551615, got '-3'"},
         {{"run", "--scene"}, "--scene needs a value"},
+        // An empty value is refused, not read as the option left out.
+        {{"run", "--scene", ""}, "--scene needs a value, got ''"},
+        {{"run", "--trace", ""}, "--trace needs a value, got ''"},
+        {{"run", "--data-dir", ""}, "--data-dir needs a value, got ''"},
+        {{"settings", "set", "k", "1", "--int", "--float"},
+         "--int and --float ask for two types; give one of them"},
+        {{"settings", "set", "k", "1", "--float", "--int"},
+         "--int and --float ask for two types; give one of them"},
         {{"check", "--fix"}, "unknown option for check: '--fix'"},
         {{"settings"}, "settings needs an action: list, get KEY or set KEY VALUE"},
         {{"settings", "delete", "k"}, "unknown settings action 'delete' (list, get, set)"},
@@ -222,6 +236,107 @@ TEST_F(Cli, BadArgumentsExitTwoWithTheProblemAndTheUsage) {
         EXPECT_EQ(r.out, "");
         EXPECT_THAT(r.err, StartsWith("convoy: " + std::string(c.problem) + "\n" + kUsage));
     }
+    // Refused arguments store nothing.
+    EXPECT_EQ(run({"settings", "get", "k"}).code, 1);
+}
+
+TEST_F(Cli, NumbersAreFiniteAndWithinTheirDocumentedRange) {
+    struct Case {
+        std::vector<std::string> args;
+        std::string problem;
+    };
+    const std::string seconds = "--seconds expects a number of seconds from 0 to 1000000, got '";
+    const std::string rate = " expects a rate from 0 to 1, got '";
+    const std::string screen = " expects WIDTHxHEIGHT in pixels, both from 1 to 16384";
+    const Case cases[] = {
+        {{"run", "--seconds", "nan"}, seconds + "nan'"},
+        {{"run", "--seconds", "inf"}, seconds + "inf'"},
+        {{"run", "--seconds", "1e308"}, seconds + "1e308'"},
+        {{"run", "--seconds", "1e400"}, seconds + "1e400'"},
+        {{"run", "--seconds", "1000000.5"}, seconds + "1000000.5'"},
+        {{"run", "--frames", "60000001"},
+         "--frames expects a whole number from 0 to 60000000, got '60000001'"},
+        {{"run", "--seed", "18446744073709551616"},
+         "--seed expects a whole number from 0 to 18446744073709551615, got "
+         "'18446744073709551616'"},
+        {{"run", "--memory-mb", "1048577"},
+         "--memory-mb expects a whole number of megabytes from 1 to 1048576, got '1048577'"},
+        {{"run", "--ads-fill", "nan"}, "--ads-fill" + rate + "nan'"},
+        {{"run", "--ads-display-fail", "-0.1"}, "--ads-display-fail" + rate + "-0.1'"},
+        {{"run", "--ads-latency", "inf"},
+         "--ads-latency expects a number of seconds from 0 to 3600, got 'inf'"},
+        {{"run", "--screen", "16385x720"}, "--screen" + screen},
+        {{"run", "--safe-area", "0,0,nan,720"}, "--safe-area expects X,Y,WIDTH,HEIGHT"},
+        {{"play", "--screenshot", "a.png", "--at", "nan"},
+         "--at expects a number of seconds from 0 to 1000000, got 'nan'"},
+        {{"play", "--screenshot", "a.png", "--at", "1e308"},
+         "--at expects a number of seconds from 0 to 1000000, got '1e308'"},
+        {{"play", "--windowed", "320x16385"}, "--windowed" + screen},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.args));
+        // A limit of no time after the value, so that a value taken ends the run at once rather
+        // than never.
+        auto args = c.args;
+        args.insert(args.end(), {"--seconds", "0"});
+        const Result r = run(args);
+        EXPECT_EQ(r.code, 2);
+        EXPECT_EQ(r.out, "");
+        EXPECT_THAT(r.err, StartsWith("convoy: " + c.problem));
+        EXPECT_THAT(r.err, HasSubstr("\n" + kUsage));
+    }
+    // The ends of the ranges are taken.
+    const std::vector<std::string> edges[] = {
+        {"--seconds", "1000000", "--frames", "0"},
+        {"--frames", "60000000", "--seconds", "0"},
+        {"--seed", "18446744073709551615", "--frames", "0"},
+        {"--memory-mb", "1048576", "--frames", "0"},
+        {"--ads-latency", "3600", "--ads-fill", "1", "--frames", "0"},
+        {"--screen", "16384x16384", "--safe-area", "0,0,16384,16384", "--frames", "0"},
+    };
+    for (const auto& args : edges) {
+        SCOPED_TRACE(testing::PrintToString(args));
+        const Result r = runGame(args);
+        EXPECT_EQ(r.code, 0) << r.err;
+    }
+}
+
+TEST_F(Cli, AnErrorLineQuotesOnlyAShortPrefixOfWhatWasTyped) {
+    const std::string digits(100000, '9');
+    const std::string a = assets().string();
+    const std::vector<std::string> cases[] = {
+        {digits},
+        {"run", "--seconds", digits},
+        {"run", "--frames", digits},
+        {"run", "--" + digits},
+        {"run", "--headless", "--assets", a, "--scene", digits},
+        {"run", "--headless", "--assets", a, "--trace", digits},
+        {"run", "--headless", "--assets", a, "--watch", digits},
+        {"settings", "set", "Vol", digits + "x"},
+        {"settings", "get", digits},
+        {"check", digits},
+    };
+    for (const auto& args : cases) {
+        SCOPED_TRACE(args.size() > 1 ? args[1] : "command");
+        const Result r = run(args);
+        EXPECT_NE(r.code, 0);
+        // The first 80 characters of the argument, and then the ellipsis.
+        EXPECT_THAT(r.out + r.err, HasSubstr(std::string(78, '9') + "..."));
+        EXPECT_THAT(r.out + r.err, testing::Not(HasSubstr(std::string(81, '9'))));
+        for (const std::string& line : linesOf(r.out + r.err)) {
+            EXPECT_LE(line.size(), 200U) << line.substr(0, 200);
+        }
+    }
+    // A cut never splits a character: 'a' then two-byte letters puts byte 80 inside one.
+    std::string letters = "a";
+    for (int i = 0; i < 1000; ++i) {
+        letters += "\u00e9";
+    }
+    std::string kept = "a";
+    for (int i = 0; i < 39; ++i) {
+        kept += "\u00e9";
+    }
+    EXPECT_THAT(runGame({"--scene", letters}).err, StartsWith("convoy: --scene '" + kept + "...'"));
 }
 
 // Plain `convoy` plays (tests/app/play_test.cpp).
@@ -303,6 +418,34 @@ TEST_F(Cli, WatchAddsALineForTheFirstReadingAndEachChangeOnly) {
             json{{"frame", 1}, {"kind", "watch"}, {"watch", "#ghost.active"}, {"value", nullptr}}));
 }
 
+TEST_F(Cli, ARunWhoseTraceCouldNotBeWrittenSaysSoAndExitsTwo) {
+    // /dev/full opens, and then every write to it fails.
+    const Result r = runGame({"--frames", "3", "--trace", "/dev/full"});
+    EXPECT_EQ(r.code, 2);
+    ASSERT_EQ(linesOf(r.err).size(), 1U) << r.err;
+    EXPECT_THAT(r.err, StartsWith("convoy: cannot write the trace file '/dev/full': "));
+}
+
+TEST_F(Cli, APlayWhoseScreenshotCouldNotBeWrittenSaysSoAndExitsTwo) {
+    const char* display = std::getenv("DISPLAY");
+    if (display == nullptr || *display == '\0') {
+        GTEST_SKIP() << "no display; ./test starts Xvfb for these, or set DISPLAY";
+    }
+    for (const std::string& shot :
+         {(dir.path() / "no-such-dir" / "shot.png").string(), std::string("/dev/full")}) {
+        SCOPED_TRACE(shot);
+        testing_support::DisplayLock turn;
+        // Mesa and SDL keep memory until exit, so leak checks are off in the child.
+        const Result r = testing_support::runConvoy(
+            dir.path(),
+            {"play", "--windowed", "320x180", "--assets", assets().string(), "--data-dir",
+             data().string(), "--seconds", "0.2", "--screenshot", shot},
+            {"XDG_DATA_HOME=" + xdg().string(), "ASAN_OPTIONS=detect_leaks=0"});
+        EXPECT_EQ(r.code, 2) << r.err;
+        EXPECT_THAT(r.err, HasSubstr("convoy: cannot write the screenshot '" + shot + "'\n"));
+    }
+}
+
 // [SECTION] check
 
 TEST_F(Cli, CheckPassesValidFilesAndCountsThem) {
@@ -319,8 +462,8 @@ TEST_F(Cli, CheckPassesValidFilesAndCountsThem) {
     const Case cases[] = {
         {{(assets() / "scenes" / "Intro.json").string()}, "1 file valid\n"},
         {{scenes}, "3 files valid\n"},
-        // By default: every scene and template under the assets.
-        {{}, "4 files valid\n"},
+        // By default: every file of the assets folder, the build list included.
+        {{}, "5 files valid\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.paths));
@@ -358,6 +501,76 @@ TEST_F(Cli, CheckReportsEveryProblemOnceAndExitsOne) {
     EXPECT_EQ(missing.code, 1);
     EXPECT_EQ(missing.out,
               (dir.path() / "nothing.json").string() + ": no such file or directory\n");
+}
+
+// One valid file of each kind besides scenes and templates, each where the game reads its kind.
+void writeEveryOtherKind(const TempDir& dir) {
+    dir.write("assets/materials/Red.json", R"({ "colour": "#ff0000" })");
+    dir.write("assets/controllers/Door.json",
+              R"({ "parameters": { "open": { "type": "bool" } } })");
+    dir.write("assets/timelines/Swing.json", R"({ "length": 2, "tracks": [] })");
+    dir.write("assets/clips.json", R"({ "clips": { "Creak": { "length": 0.5 } } })");
+    dir.write("assets/ads.json", R"({ "network": { "fill_rate": 0.5 } })");
+    dir.write("assets/named/Poster.json", R"({ "id": "poster", "name": "Poster" })");
+}
+
+TEST_F(Cli, AFolderCheckReadsEachFileWithTheReaderOfItsKind) {
+    fs::remove(assets() / "scenes" / "Broken.json");
+    writeEveryOtherKind(dir);
+    const auto notes = dir.write("assets/notes/todo.json", R"({ "todo": 1 })");
+    const std::vector<std::string> check{"check", assets().string(), "--assets", assets().string()};
+    const Result valid = run(check);
+    EXPECT_EQ(valid.code, 0) << valid.out;
+    // What no kind of file stands for is said and skipped.
+    EXPECT_EQ(valid.out, notes.string() +
+                             ": skipped: a folder check reads the JSON files in scenes/, "
+                             "templates/, named/, materials/, controllers/ and timelines/, and "
+                             "clips.json, ads.json and build.json\n"
+                             "9 files valid, 1 skipped\n");
+
+    struct Case {
+        const char* file;
+        const char* text;
+        const char* line;
+    };
+    const Case cases[] = {
+        {"scenes/Broken.json", R"({ "objects": [ { "id": "a", "name": "A", "colour": 1 } ] })",
+         "A: colour: unknown key"},
+        {"named/Poster.json", R"({ "id": "poster", "tag": 1 })", "Object: tag: expected a string"},
+        {"materials/Red.json", R"({ "colour": 5 })", "colour: expected a colour"},
+        {"controllers/Door.json", R"({ "parameters": [] })",
+         "parameters: expected {\"name\": {\"type\": \"bool\"}, ...}, found an array"},
+        {"timelines/Swing.json", R"({ "length": -1, "tracks": [] })",
+         "length: a timeline's length is a number of seconds above 0"},
+        {"clips.json", R"({ "clips": { "Creak": { "length": 0 } } })",
+         "clips.Creak.length: a clip's length is a number of seconds above 0"},
+        {"ads.json", R"({ "network": { "fill_rate": 2 } })",
+         "network.fill_rate: expected a number from 0 to 1, found 2"},
+        {"build.json", R"({ "scenes": "Intro" })", R"(expected {"scenes": ["Name", ...]})"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        writeEveryOtherKind(dir);
+        dir.write("assets/build.json", R"({ "scenes": ["Intro"] })");
+        fs::remove(assets() / "scenes" / "Broken.json");
+        const auto broken = dir.write("assets/" + std::string(c.file), c.text);
+        const Result r = run(check);
+        EXPECT_EQ(r.code, 1);
+        EXPECT_THAT(linesOf(r.out),
+                    testing::Contains(StartsWith(broken.string() + ":1: " + c.line)));
+    }
+}
+
+TEST_F(Cli, CheckPassesTheShippedAssets) {
+    // `convoy check assets` from the source tree, and plain `convoy check`, which reads the same.
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"check", CONVOY_ASSETS}, std::vector<std::string>{"check"}}) {
+        SCOPED_TRACE(testing::PrintToString(args));
+        const Result r = run(args);
+        EXPECT_EQ(r.code, 0) << r.out << r.err;
+        EXPECT_THAT(r.out, testing::MatchesRegex("[0-9]+ files valid\n"));
+        EXPECT_EQ(r.err, "");
+    }
 }
 
 // [SECTION] settings

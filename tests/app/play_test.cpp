@@ -56,7 +56,7 @@ TEST(PlayOptions, WhatPlayCannotDoIsRefusedSayingWhy) {
         {{"--windowed", "800"}, "--windowed expects WIDTHxHEIGHT"},
         {{"--windowed", "0x600"}, "--windowed expects WIDTHxHEIGHT"},
         {{"--at", "2"}, "give --screenshot FILE too"},
-        {{"--screenshot", "a.png", "--at", "-1"}, "--at expects a number of seconds >= 0"},
+        {{"--screenshot", "a.png", "--at", "-1"}, "--at expects a number of seconds from 0"},
         {{"--screenshot"}, "--screenshot needs a value"},
         {{"--bogus"}, "unknown option for run: '--bogus'"},
     };

@@ -340,12 +340,11 @@ void DesktopPlatform::takeScreenshot() {
         flipped[i] = 255;
     }
     std::string error;
-    if (writePng(options_.screenshot, size.x, size.y, flipped, error)) {
+    screenshotWritten_ = writePng(options_.screenshot, size.x, size.y, flipped, error);
+    if (screenshotWritten_) {
         traceScreenshot(size);
         runtime_->log().info("screenshot " + options_.screenshot.string() + " of the frame at " +
                              std::to_string(runtime_->clock().realTime()) + " s");
-    } else {
-        runtime_->log().error(error);
     }
 }
 

@@ -67,6 +67,8 @@ public:
     int64_t run(const RunLimits& limits, const std::function<void(int64_t)>& afterFrame = {});
 
     bool screenshotTaken() const { return screenshotTaken_; }
+    // Whether the screenshot taken was saved; the caller reports a failure once, at the end.
+    bool screenshotWritten() const { return screenshotWritten_; }
     // The last frames' times and the last frame's draw counts.
     const FrameTimes& frameTimes() const { return times_; }
 
@@ -96,6 +98,7 @@ private:
     bool closed_ = false;
     bool screenshotTaken_ = false;
     bool saidUnfocused_ = false;
+    bool screenshotWritten_ = false;
     int appliedSwapInterval_ = -1;
     glm::ivec2 screen_{0};
 };

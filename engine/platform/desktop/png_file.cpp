@@ -70,6 +70,8 @@ bool writePng(const std::filesystem::path& file, int width, int height,
     std::ofstream stream(file, std::ios::binary | std::ios::trunc);
     stream.write(reinterpret_cast<const char*>(out.data()),
                  static_cast<std::streamsize>(out.size()));
+    // The last bytes reach the file only when it is closed, and that too can fail.
+    stream.close();
     if (!stream) {
         error = file.string() + ": cannot be written";
         return false;

@@ -104,7 +104,7 @@ struct BadValue {
 
 TEST_F(RunOptionsCli, ABadValueIsOneLineAndTheUsageAndExit2) {
     const BadValue cases[] = {
-        {{"--screen", "1080"}, "--screen expects WIDTHxHEIGHT in pixels, both above 0"},
+        {{"--screen", "1080"}, "--screen expects WIDTHxHEIGHT in pixels, both from 1 to 16384"},
         {{"--screen", "0x720"}, "--screen expects WIDTHxHEIGHT"},
         {{"--screen", "1280x-1"}, "--screen expects WIDTHxHEIGHT"},
         {{"--screen", "1280x720x3"}, "--screen expects WIDTHxHEIGHT"},
@@ -117,12 +117,13 @@ TEST_F(RunOptionsCli, ABadValueIsOneLineAndTheUsageAndExit2) {
         // The screen may come after the safe area that fits it.
         {{"--safe-area", "0,80,1080,2200", "--screen", "1080x2240"},
          "--safe-area 0,80,1080,2200 reaches past the 1080x2240 screen"},
-        {{"--memory-mb", "0"}, "--memory-mb expects a whole number of megabytes above 0"},
+        {{"--memory-mb", "0"}, "--memory-mb expects a whole number of megabytes from 1 to"},
         {{"--memory-mb", "2.5"}, "--memory-mb expects a whole number"},
         {{"--input"}, "--input needs a value"},
         {{"--offline", "yes"}, "unknown option for run: 'yes'"},
-        {{"--ads-fill", "2"}, "the ads' fill rate is a number from 0 to 1, not 2"},
-        {{"--ads-latency", "soon"}, "--ads-latency expects a number, got 'soon'"},
+        {{"--ads-fill", "2"}, "--ads-fill expects a rate from 0 to 1, got '2'"},
+        {{"--ads-latency", "soon"},
+         "--ads-latency expects a number of seconds from 0 to 3600, got 'soon'"},
         {{"--ads-display-fail"}, "--ads-display-fail needs a value"},
     };
     for (const BadValue& c : cases) {
