@@ -13,4 +13,10 @@ struct Colour {
     friend bool operator==(const Colour&, const Colour&) = default;
 };
 
+// The screen a run draws to, in pixels; the render model and the UI both size themselves by it.
+struct ScreenSize {
+    int screenWidth = 1280;
+    int screenHeight = 720;
+};
+
 } // namespace engine

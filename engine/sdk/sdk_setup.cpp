@@ -5,7 +5,6 @@
 #include "engine/sdk/local_ad_overlay.h"
 #include "engine/sdk/local_analytics.h"
 #include "engine/services/device_services.h"
-#include "engine/setup.h"
 #include "engine/ui/ui_model.h"
 
 namespace engine {
@@ -27,7 +26,7 @@ std::function<bool()> reachability(Runtime& runtime, bool offline) {
 
 } // namespace
 
-void installLocalAdNetwork(Runtime& runtime, const HeadlessOptions& options) {
+void installLocalAdNetwork(Runtime& runtime, const SdkOptions& options) {
     AdNetworkSettings settings = loadAdSettings(runtime.config().assetsDir, runtime.log());
     if (const std::string problem = options.ads.problem(); !problem.empty()) {
         runtime.log().error(problem + "; the ad network keeps the settings of ads.json");
@@ -44,7 +43,7 @@ void installLocalAdNetwork(Runtime& runtime, const HeadlessOptions& options) {
     runtime.addModel<AdNetwork>(std::move(network));
 }
 
-void installLocalAnalytics(Runtime& runtime, const HeadlessOptions& options) {
+void installLocalAnalytics(Runtime& runtime, const SdkOptions& options) {
     AnalyticsSettings settings;
     settings.dataDir = options.dataDir;
     if (options.analyticsUnavailable) {

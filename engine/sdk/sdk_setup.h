@@ -4,12 +4,22 @@
 // is the device's (DeviceServices' reachability, so a test or an input script can cut it). The ad
 // network's ads are registered with the UI model, when one is installed, as an overlay.
 
+#include "engine/sdk/ad_settings.h"
+#include "engine/services/services_setup.h"
+
 namespace engine {
 
 class Runtime;
-struct HeadlessOptions;
 
-void installLocalAdNetwork(Runtime& runtime, const HeadlessOptions& options);
-void installLocalAnalytics(Runtime& runtime, const HeadlessOptions& options);
+// The SDKs run on the device's network and keep their queues in its data directory.
+struct SdkOptions : DeviceOptions {
+    // Overrides of the ad network's settings in assets/ads.json.
+    AdNetworkOverrides ads;
+    // The analytics SDK's dependency check answers that the device lacks what it needs.
+    bool analyticsUnavailable = false;
+};
+
+void installLocalAdNetwork(Runtime& runtime, const SdkOptions& options);
+void installLocalAnalytics(Runtime& runtime, const SdkOptions& options);
 
 } // namespace engine

@@ -2,11 +2,10 @@
 
 #include "engine/scene/runtime.h"
 #include "engine/services/headless_device.h"
-#include "engine/setup.h"
 
 namespace engine {
 
-void installHeadlessServices(Runtime& runtime, const HeadlessOptions& options) {
+void installHeadlessServices(Runtime& runtime, const DeviceOptions& options) {
     runtime.addModel(std::make_unique<DeviceServices>(
         runtime, std::make_unique<HeadlessDevice>(runtime, !options.offline),
         ServicesOptions{options.dataDir, options.memoryMb}));

@@ -1,6 +1,5 @@
 #include "engine/ui/ui_setup.h"
 
-#include "engine/setup.h"
 #include "engine/ui/headless_ui.h"
 #include "engine/ui/sprite.h"
 
@@ -23,7 +22,7 @@ void installUi(Runtime& runtime, std::unique_ptr<UiBackend> backend) {
     });
 }
 
-void installHeadlessUi(Runtime& runtime, const HeadlessOptions& options) {
+void installHeadlessUi(Runtime& runtime, const UiOptions& options) {
     const ScreenRect safe{static_cast<float>(options.safeX), static_cast<float>(options.safeY),
                           static_cast<float>(options.safeWidth),
                           static_cast<float>(options.safeHeight)};
