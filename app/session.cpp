@@ -3,6 +3,7 @@
 #include "app/autoplay.h"
 #include "app/gunner.h"
 #include "app/run_stats.h"
+#include "engine/data/scene_file_loader.h"
 #include "engine/input/input_script.h"
 #include "engine/scene/runtime.h"
 #include "engine/scene/watch.h"
@@ -28,23 +29,23 @@ double peakMegabytes() {
 }
 
 // Picks the scene to start in: a build-list name, else a file; false when it is neither.
-bool startScene(engine::Runtime& rt, const std::string& scene, bool& loaded) {
-    const auto& names = rt.buildScenes();
+bool startScene(engine::SceneFileLoader& loader, const std::string& scene, bool& loaded) {
+    const auto& names = loader.buildScenes();
     if (scene.empty()) {
         if (names.empty()) {
             fail("the build's scene list is empty; give --scene FILE");
             return false;
         }
-        loaded = rt.loadSceneNow(names.front());
+        loaded = loader.loadNow(names.front());
         return true;
     }
     if (std::find(names.begin(), names.end(), scene) != names.end()) {
-        loaded = rt.loadSceneNow(scene);
+        loaded = loader.loadNow(scene);
         return true;
     }
     std::error_code ec;
     if (std::filesystem::is_regular_file(scene, ec)) {
-        loaded = rt.loadSceneFileNow(scene);
+        loaded = loader.loadFileNow(scene);
         return true;
     }
     fail("--scene '" + echo(scene) + "' is neither a scene of the build's list nor a file");
@@ -137,7 +138,7 @@ std::unique_ptr<Session> Session::open(engine::Runtime& rt, const RunOptions& r,
         rt.addFrameObserver([&self] { self.stats_->afterFrame(); });
     }
     bool loaded = false;
-    if (!startScene(rt, r.scene, loaded)) {
+    if (!startScene(rt.model<engine::SceneFileLoader>(), r.scene, loaded)) {
         return nullptr;
     }
     if (!loaded) {

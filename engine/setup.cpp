@@ -5,6 +5,7 @@
 #include "engine/anim/timeline_player.h"
 #include "engine/audio/audio_setup.h"
 #include "engine/audio/audio_source.h"
+#include "engine/data/scene_file_loader.h"
 #include "engine/input/input_setup.h"
 #include "engine/input/touch_button.h"
 #include "engine/input/touch_stick.h"
@@ -76,7 +77,9 @@ void registerEngineKinds(KindRegistry& registry) {
 }
 
 void installHeadlessModels(Runtime& runtime, const HeadlessOptions& options) {
-    // One line a model folder, in frame order: physics, input, UI, rendering, audio, services.
+    // One line a model folder, in frame order: physics, input, UI, rendering, audio, services;
+    // the scene loader, first, takes its turn at the end of the frame.
+    installSceneFileLoader(runtime);
     runtime.addModel(std::make_unique<PhysicsWorld>(runtime));
     installHeadlessInput(runtime, options);
     installHeadlessUi(runtime, options);

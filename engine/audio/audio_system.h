@@ -4,7 +4,7 @@
 // loads). Components reach it with runtime().model<AudioSystem>().
 
 #include "engine/audio/audio_backend.h"
-#include "engine/scene/runtime.h"
+#include "engine/scene/runtime_internal.h"
 
 #include <memory>
 #include <vector>

@@ -1,5 +1,6 @@
 #include "engine/data/object_template.h"
 
+#include "engine/data/scene_builder.h"
 #include "engine/data/scene_reader.h"
 #include "engine/scene/runtime.h"
 
@@ -20,6 +21,12 @@ bool isPlainName(std::string_view name) {
 }
 
 } // namespace
+
+SceneObject& ObjectTemplate::buildHeld(Runtime& runtime, Scene& scene, SceneObject* parent) const {
+    SceneBuilder builder(runtime, scene, *desc_, /*registerIds=*/false);
+    builder.buildAll(parent);
+    return *builder.roots().front();
+}
 
 void installTemplateProvider(Runtime& runtime) {
     Runtime* rt = &runtime;

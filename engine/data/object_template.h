@@ -3,7 +3,7 @@
 // at run time or placed by scene files ("template": "@template/Name").
 
 #include "engine/data/scene_desc.h"
-#include "engine/scene/field_types.h"
+#include "engine/scene/template_asset.h"
 
 #include <filesystem>
 #include <memory>
@@ -14,10 +14,12 @@ namespace engine {
 
 class Runtime;
 
-class ObjectTemplate : public Asset {
+class ObjectTemplate : public TemplateAsset {
 public:
     ObjectTemplate(std::unique_ptr<SceneDesc> desc, std::filesystem::path file)
         : desc_(std::move(desc)), file_(std::move(file)) {}
+    SceneObject& buildHeld(Runtime& runtime, Scene& scene, SceneObject* parent) const override;
+    bool rootActive() const override { return root().active; }
     const SceneDesc& desc() const { return *desc_; }
     const ObjectDesc& root() const { return desc_->roots.front(); }
     const std::filesystem::path& file() const { return file_; }

@@ -1,7 +1,7 @@
 #include "engine/data/scene_builder.h"
 
 #include "engine/scene/kinds.h"
-#include "engine/scene/runtime.h"
+#include "engine/scene/runtime_internal.h"
 
 namespace engine {
 
@@ -87,8 +87,9 @@ void SceneBuilder::buildOne(size_t index, SceneObject* rootParent) {
     const Pending& p = pending_[index];
     const ObjectDesc& d = *p.desc;
     SceneObject* parent = p.parent >= 0 ? built_[static_cast<size_t>(p.parent)] : rootParent;
-    SceneObject& o = runtime_.createObjectIn(parent != nullptr ? *parent->scene() : scene_, d.name,
-                                             parent, registerIds_ ? d.id : std::string());
+    SceneObject& o =
+        runtime_.internal().createObjectIn(parent != nullptr ? *parent->scene() : scene_, d.name,
+                                           parent, registerIds_ ? d.id : std::string());
     if (!d.id.empty()) {
         ids_[d.id] = &o;
     }
@@ -99,7 +100,7 @@ void SceneBuilder::buildOne(size_t index, SceneObject* rootParent) {
     o.transform().setLocalScale(d.scale);
     const bool isRoot = p.parent < 0;
     // A template copy's root waits inactive until every field is bound.
-    runtime_.setActive(o, isRoot && holdRoots_ ? false : d.active);
+    o.setActive(isRoot && holdRoots_ ? false : d.active);
     for (const ComponentDesc& c : d.components) {
         Component& made = o.add(*c.kind);
         made.setEnabled(c.enabled);
@@ -107,7 +108,6 @@ void SceneBuilder::buildOne(size_t index, SceneObject* rootParent) {
     built_.push_back(&o);
     if (isRoot) {
         roots_.push_back(&o);
-        rootDescs_.push_back(&d);
     }
 }
 
@@ -130,12 +130,6 @@ void SceneBuilder::bindAll() {
         }
     }
     bound_ = true;
-}
-
-void SceneBuilder::activate() {
-    for (size_t i = 0; i < roots_.size(); ++i) {
-        runtime_.setActive(*roots_[i], rootDescs_[i]->active);
-    }
 }
 
 } // namespace engine

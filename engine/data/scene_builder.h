@@ -1,8 +1,8 @@
 #pragma once
 // Builds the objects of a checked description into a scene: objects and components first (in
 // slices, for background loads), then every field bound once all objects exist. Nothing is
-// activated here: a loaded scene activates when it replaces the active one, a template copy
-// when activate() is called.
+// activated here: a loaded scene activates when it replaces the active one, a template copy's
+// root is held inactive until the runtime places it.
 
 #include "engine/data/scene_desc.h"
 
@@ -30,8 +30,6 @@ public:
     // Share of the work done, 0..1, reaching 1 with the last slice.
     float progress() const;
     const std::vector<SceneObject*>& roots() const { return roots_; }
-    // Gives template copies their own active flags, which runs their creation callbacks.
-    void activate();
 
 private:
     struct Pending {
@@ -48,7 +46,6 @@ private:
     std::vector<Pending> pending_;
     std::vector<SceneObject*> built_;
     std::vector<SceneObject*> roots_;
-    std::vector<const ObjectDesc*> rootDescs_;
     std::unordered_map<std::string, SceneObject*> ids_;
     size_t next_ = 0;
     bool bound_ = false;

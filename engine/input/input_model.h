@@ -22,7 +22,7 @@
 #include "engine/input/input_event.h"
 #include "engine/input/key.h"
 #include "engine/input/touch_input.h"
-#include "engine/scene/runtime.h"
+#include "engine/scene/runtime_internal.h"
 #include "engine/ui/pointer_target.h"
 
 #include <array>

@@ -57,7 +57,7 @@ void PhysicsWorld::remove(Collider& c) {
     // Leaving the world ends its overlaps at once, while the collider and its object still
     // stand: the other side hears of it even when this object is on its way out, unless the
     // whole scene is going.
-    const bool tellOthers = !runtime_.unloadingScene();
+    const bool tellOthers = !runtime_.internal().unloadingScene();
     std::vector<Event> leaves;
     std::erase_if(contacts_, [&](const Contact& k) {
         if (k.key.first != proxy && k.key.second != proxy) {
@@ -123,7 +123,7 @@ void PhysicsWorld::refresh(Collider& c) {
 
 void PhysicsWorld::refreshMoved() {
     // Only colliders track moves, and only while they are in the world.
-    runtime_.drainMoved([this](std::span<MoveTracker* const> moved) {
+    runtime_.internal().drainMoved([this](std::span<MoveTracker* const> moved) {
         // What a refresh reads of a collider and of its object's place was written when the
         // object moved and has mostly left the nearer caches since: it is fetched a few
         // colliders ahead, the collider first, then its object's place once the collider's link

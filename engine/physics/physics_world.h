@@ -6,7 +6,7 @@
 #include "engine/physics/broadphase.h"
 #include "engine/physics/geometry.h"
 #include "engine/scene/handle.h"
-#include "engine/scene/runtime.h"
+#include "engine/scene/runtime_internal.h"
 
 #include <array>
 #include <cstdint>

@@ -12,7 +12,7 @@
 #include "engine/render/image.h"
 #include "engine/render/material.h"
 #include "engine/render/render_backend.h"
-#include "engine/scene/runtime.h"
+#include "engine/scene/runtime_internal.h"
 
 #include <cstdint>
 #include <memory>

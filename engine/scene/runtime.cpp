@@ -1,11 +1,9 @@
 #include "engine/scene/runtime.h"
 
 #include "engine/core/prefetch.h"
-#include "engine/data/object_template.h"
-#include "engine/data/scene_builder.h"
-#include "engine/data/scene_reader.h"
 #include "engine/scene/kinds.h"
-#include "engine/store/settings_store.h"
+#include "engine/scene/runtime_internal.h"
+#include "engine/scene/template_asset.h"
 
 #include <algorithm>
 #include <cassert>
@@ -20,20 +18,6 @@ constexpr int kLateUpdateHook = 2;
 constexpr double kEpsilon = 1e-9;
 
 } // namespace
-
-// A scene load waiting for the end of the frame, or being built in the background.
-struct Runtime::LoadRequest {
-    std::string name;
-    int buildIndex = -1;
-    std::filesystem::path file;
-    bool background = false;
-    std::shared_ptr<SceneLoad> progress;
-    // Set once the file has been read; built slice by slice.
-    std::unique_ptr<SceneDesc> desc;
-    std::unique_ptr<Scene> scene;
-    std::unique_ptr<SceneBuilder> builder;
-    bool failed = false;
-};
 
 Runtime::Runtime(const KindRegistry& kinds, RuntimeConfig config)
     : kinds_(kinds), config_(std::move(config)), routines_(clock_, log_), random_(config_.seed),
@@ -51,10 +35,6 @@ Runtime::Runtime(const KindRegistry& kinds, RuntimeConfig config)
         auto* c = static_cast<Component*>(owner.target());
         return c != nullptr ? describe(*c) : std::string("a destroyed component");
     });
-    installTemplateProvider(*this);
-    if (!config_.assetsDir.empty()) {
-        buildScenes_ = readBuildList(config_.assetsDir, log_);
-    }
 }
 
 Runtime::~Runtime() {
@@ -62,7 +42,7 @@ Runtime::~Runtime() {
     // while both stand.
     destroyScene(*active_);
     destroyScene(*persistent_);
-    load_.reset();
+    sceneLoader_ = nullptr;
     systems_.clear();
     while (!models_.empty()) {
         models_.pop_back();
@@ -286,8 +266,8 @@ void Runtime::endOfFrame() {
             }
         }
     }
-    if (load_) {
-        advanceLoad();
+    if (sceneLoader_ != nullptr) {
+        sceneLoader_->endOfFrame();
     }
     for (auto& observer : frameObservers_) {
         observer();
@@ -723,14 +703,12 @@ SceneObject& Runtime::instantiate(const SceneObject& original, glm::vec3 positio
     return copy;
 }
 
-SceneObject& Runtime::instantiate(const ObjectTemplate& tmpl, glm::vec3 position,
-                                  glm::quat rotation, SceneObject* parent) {
+SceneObject& Runtime::instantiate(const TemplateAsset& tmpl, glm::vec3 position, glm::quat rotation,
+                                  SceneObject* parent) {
     Scene& scene = parent != nullptr ? *parent->scene_ : *active_;
-    SceneBuilder builder(*this, scene, tmpl.desc(), /*registerIds=*/false);
-    builder.buildAll(parent);
-    SceneObject& root = *builder.roots().front();
+    SceneObject& root = tmpl.buildHeld(*this, scene, parent);
     root.transform_.setPositionAndRotation(position, rotation);
-    builder.activate();
+    setActive(root, tmpl.rootActive());
     return root;
 }
 
@@ -771,128 +749,26 @@ bool Runtime::isScheduled(const Component& c, std::string_view operation) const 
 
 // [SECTION] Scenes
 
-std::filesystem::path Runtime::sceneFile(std::string_view name) const {
-    return config_.assetsDir / "scenes" / (std::string(name) + ".json");
-}
-
-std::unique_ptr<Runtime::LoadRequest> Runtime::makeRequest(int buildIndex, bool background) {
-    auto request = std::make_unique<LoadRequest>();
-    request->buildIndex = buildIndex;
-    request->name = buildScenes_[static_cast<size_t>(buildIndex)];
-    request->file = sceneFile(request->name);
-    request->background = background;
-    request->progress = std::make_shared<SceneLoad>();
-    request->progress->name_ = request->name;
-    return request;
-}
-
-void Runtime::loadScene(std::string_view name) {
-    auto it = std::find(buildScenes_.begin(), buildScenes_.end(), name);
-    if (it == buildScenes_.end()) {
-        if (auto file = fileScenes_.find(name); file != fileScenes_.end()) {
-            loadSceneFile(file->second);
-            return;
-        }
-        log_.error("scene \"" + std::string(name) +
-                   "\" is not in the build's scene list; staying in \"" + active_->name() + "\"");
-        return;
+std::shared_ptr<SceneLoad> Runtime::loadScene(std::string_view name, LoadMode mode) {
+    if (sceneLoader_ == nullptr) {
+        return refuseLoad(std::string(name), "scene \"" + std::string(name) + "\"");
     }
-    loadScene(static_cast<int>(it - buildScenes_.begin()));
+    return sceneLoader_->load(name, mode);
 }
 
-void Runtime::loadScene(int buildIndex) {
-    if (buildIndex < 0 || buildIndex >= static_cast<int>(buildScenes_.size())) {
-        log_.error("no scene at build position " + std::to_string(buildIndex) + "; staying in \"" +
-                   active_->name() + "\"");
-        return;
+std::shared_ptr<SceneLoad> Runtime::loadScene(int buildIndex, LoadMode mode) {
+    if (sceneLoader_ == nullptr) {
+        return refuseLoad("", "the scene at build position " + std::to_string(buildIndex));
     }
-    requestLoad(makeRequest(buildIndex, false));
+    return sceneLoader_->load(buildIndex, mode);
 }
 
-std::shared_ptr<SceneLoad> Runtime::loadSceneAsync(std::string_view name) {
-    auto it = std::find(buildScenes_.begin(), buildScenes_.end(), name);
-    if (it == buildScenes_.end()) {
-        if (auto file = fileScenes_.find(name); file != fileScenes_.end()) {
-            loadSceneFile(file->second);
-            load_->background = true;
-            return load_->progress;
-        }
-        log_.error("scene \"" + std::string(name) +
-                   "\" is not in the build's scene list; staying in \"" + active_->name() + "\"");
-        auto failed = std::make_shared<SceneLoad>();
-        failed->name_ = name;
-        failed->cancelled_ = true;
-        return failed;
-    }
-    return loadSceneAsync(static_cast<int>(it - buildScenes_.begin()));
-}
-
-std::shared_ptr<SceneLoad> Runtime::loadSceneAsync(int buildIndex) {
-    if (buildIndex < 0 || buildIndex >= static_cast<int>(buildScenes_.size())) {
-        log_.error("no scene at build position " + std::to_string(buildIndex) + "; staying in \"" +
-                   active_->name() + "\"");
-        auto failed = std::make_shared<SceneLoad>();
-        failed->cancelled_ = true;
-        return failed;
-    }
-    auto request = makeRequest(buildIndex, true);
-    auto progress = request->progress;
-    requestLoad(std::move(request));
-    return progress;
-}
-
-void Runtime::loadSceneFile(const std::filesystem::path& file) {
-    fileScenes_[file.stem().string()] = file;
-    auto request = std::make_unique<LoadRequest>();
-    request->name = file.stem().string();
-    request->file = file;
-    request->progress = std::make_shared<SceneLoad>();
-    request->progress->name_ = request->name;
-    requestLoad(std::move(request));
-}
-
-void Runtime::requestLoad(std::unique_ptr<LoadRequest> request) {
-    if (load_) {
-        load_->progress->cancelled_ = true;
-        if (load_->scene) {
-            destroyScene(*load_->scene);
-        }
-    }
-    load_ = std::move(request);
-}
-
-bool Runtime::advanceLoad() {
-    LoadRequest& r = *load_;
-    if (!r.desc) {
-        std::vector<std::string> errors;
-        r.desc = readSceneFile(r.file, r.name, kinds_, assets_, errors);
-        if (!errors.empty()) {
-            for (const std::string& e : errors) {
-                log_.error(e);
-            }
-            log_.error("scene \"" + r.name + "\" has errors and was not loaded; staying in \"" +
-                       active_->name() + "\"");
-            r.progress->cancelled_ = true;
-            load_.reset();
-            return false;
-        }
-        r.scene = std::make_unique<Scene>(r.name, r.buildIndex);
-        r.builder = std::make_unique<SceneBuilder>(*this, *r.scene, *r.desc, true);
-    }
-    if (r.background) {
-        r.builder->buildSlice(static_cast<size_t>(std::max(1, config_.loadSliceObjects)));
-        r.progress->progress_ = r.builder->progress();
-        if (!r.builder->finished()) {
-            return false;
-        }
-    } else {
-        r.builder->buildAll(nullptr);
-    }
-    std::unique_ptr<LoadRequest> finished = std::move(load_);
-    swapScenes(std::move(finished->scene));
-    finished->progress->progress_ = 1.0f;
-    finished->progress->done_ = true;
-    return true;
+std::shared_ptr<SceneLoad> Runtime::refuseLoad(std::string name, const std::string& what) {
+    log_.error("no scene loader is installed to load " + what + "; staying in \"" +
+               active_->name() + "\"");
+    auto refused = std::make_shared<SceneLoad>(std::move(name));
+    refused->cancel();
+    return refused;
 }
 
 void Runtime::destroyScene(Scene& scene) {
@@ -909,9 +785,6 @@ void Runtime::swapScenes(std::unique_ptr<Scene> incoming) {
     std::erase_if(pendingDestroy_,
                   [](const PendingDestroy& p) { return !p.object && !p.component; });
     active_ = std::move(incoming);
-    if (store_ != nullptr) {
-        store_->checkpoint();
-    }
     for (RuntimeSystem* s : systems_) {
         s->sceneSwapped();
     }
@@ -921,21 +794,6 @@ void Runtime::swapScenes(std::unique_ptr<Scene> incoming) {
     for (SceneObject* root : roots) {
         refreshActive(*root);
     }
-}
-
-bool Runtime::loadSceneNow(std::string_view name) {
-    auto it = std::find(buildScenes_.begin(), buildScenes_.end(), name);
-    if (it == buildScenes_.end()) {
-        log_.error("scene \"" + std::string(name) + "\" is not in the build's scene list");
-        return false;
-    }
-    loadScene(static_cast<int>(it - buildScenes_.begin()));
-    return advanceLoad();
-}
-
-bool Runtime::loadSceneFileNow(const std::filesystem::path& file) {
-    loadSceneFile(file);
-    return advanceLoad();
 }
 
 } // namespace engine

@@ -1,6 +1,7 @@
 #pragma once
 // The scene runtime: owns the scenes, their objects and components, the clocks, routines and
 // scheduled calls, the log and trace, randomness, the single instances, and the models' systems.
+// It reads no files: scenes come from the scene loader installed with the models.
 //
 // One frame, in this order (runFrame):
 //   1. start steps of components that became active since the last frame
@@ -12,8 +13,8 @@
 //   6. scheduled calls, then routines, that are due
 //   7. late-frame updates
 //   8. rendering (systems)
-//   9. end of frame: delayed destructions that are due, background load slices, a scene load
-//      that is ready replaces the active scene, watches
+//   9. end of frame: delayed destructions that are due, the scene loader's turn (a background
+//      load's slice; a scene load that is ready replaces the active scene), watches
 // A component whose start has not run gets no physics-step, trigger or update callback.
 
 #include "engine/core/log.h"
@@ -22,15 +23,14 @@
 #include "engine/scene/assets.h"
 #include "engine/scene/globals.h"
 #include "engine/scene/scene.h"
+#include "engine/scene/scene_loader.h"
 #include "engine/scene/scene_object.h"
 #include "engine/time/clock.h"
 #include "engine/time/routine.h"
 
 #include <filesystem>
 #include <functional>
-#include <map>
 #include <memory>
-#include <optional>
 #include <span>
 #include <string>
 #include <typeindex>
@@ -39,29 +39,16 @@
 namespace engine {
 
 class KindRegistry;
-class ObjectTemplate;
-class SceneLoad;
+class RuntimeSystem;
 class SettingsStore;
+class TemplateAsset;
 struct OperationDesc;
 
-// A model's hooks into the frame (physics world, input, UI, rendering, audio).
-class RuntimeSystem {
-public:
-    virtual ~RuntimeSystem() = default;
-    // After the components' physics steps, in each physics step.
-    virtual void physicsStep() {}
-    virtual void processInput() {}
-    virtual void render() {}
-    // After the outgoing scene's objects are destroyed and before the incoming one activates.
-    virtual void sceneSwapped() {}
-};
-
 struct RuntimeConfig {
-    // Where assets/build.json and the scene and template files live.
+    // Where the run's assets live; the scene loader and the models read their files from it,
+    // the runtime reads none.
     std::filesystem::path assetsDir;
     uint64_t seed = 1;
-    // A background load builds at most this many objects a frame.
-    int loadSliceObjects = 32;
 };
 
 class Runtime {
@@ -85,12 +72,10 @@ public:
     SettingsStore& store();
     void setStore(SettingsStore* store) { store_ = store; }
 
-    void addSystem(RuntimeSystem* system);
-    void removeSystem(RuntimeSystem* system);
-
-    // The engine's models (physics world, audio, rendering, UI, input, device services), one of
-    // each type, owned by the runtime; a model that is also a RuntimeSystem is added as one, in
-    // the order the models are added. Components reach them with model<T>().
+    // The engine's models (physics world, audio, rendering, UI, input, device services, the
+    // scene loader), one of each type, owned by the runtime; a model that is also a
+    // RuntimeSystem is added as one, in the order the models are added. Components reach them
+    // with model<T>().
     template <class T> T& addModel(std::unique_ptr<T> model);
     template <class T> T* findModel() const;
     template <class T> T& model() const;
@@ -98,22 +83,17 @@ public:
     // [SECTION] Frames
     void runFrame(double realStep);
     bool quitRequested() const { return quitRequested_; }
-    // While a whole scene is destroyed (replaced by a load, or with the runtime): its objects go
-    // together, so none of them hears of the others leaving.
-    bool unloadingScene() const { return unloadingScene_; }
     void requestQuit() { quitRequested_ = true; }
 
     // [SECTION] Objects
     // A new object at the root of the active scene (or under `parent`), active.
     SceneObject& createObject(std::string name, SceneObject* parent = nullptr);
-    // A new, inactive object in a scene being built; used by the scene builder.
-    SceneObject& createObjectIn(Scene& scene, std::string name, SceneObject* parent,
-                                std::string id);
     // A copy of `original` and its children at a world position and rotation, in the active
     // scene (or under `parent`); references into the original point into the copy.
     SceneObject& instantiate(const SceneObject& original, glm::vec3 position, glm::quat rotation,
                              SceneObject* parent = nullptr);
-    SceneObject& instantiate(const ObjectTemplate& tmpl, glm::vec3 position, glm::quat rotation,
+    // A copy of a template (an ObjectTemplate) placed the same way.
+    SceneObject& instantiate(const TemplateAsset& tmpl, glm::vec3 position, glm::quat rotation,
                              SceneObject* parent = nullptr);
     // Destruction completes at the end of the frame in which `delay` seconds of scaled time have
     // passed (0: this frame's end).
@@ -136,35 +116,66 @@ public:
     void forEachObject(const std::function<void(SceneObject&)>& fn) const;
 
     // [SECTION] Scenes
-    const std::vector<std::string>& buildScenes() const { return buildScenes_; }
-    void setBuildScenes(std::vector<std::string> names) { buildScenes_ = std::move(names); }
-    std::filesystem::path sceneFile(std::string_view name) const;
     Scene& activeScene() { return *active_; }
     const std::string& activeSceneName() const { return active_->name(); }
-    // Loads replace the active scene at the end of the frame. A new request replaces a pending
-    // one; a name or position not in the build's list logs one line and keeps the current scene.
-    void loadScene(std::string_view name);
-    void loadScene(int buildIndex);
-    std::shared_ptr<SceneLoad> loadSceneAsync(std::string_view name);
-    std::shared_ptr<SceneLoad> loadSceneAsync(int buildIndex);
-    // Loads a scene file that may be outside the build list; it reloads under its file's stem.
-    void loadSceneFile(const std::filesystem::path& file);
-    // Loads a scene at once, now; for tests and the start of a run. Returns false on errors.
-    bool loadSceneNow(std::string_view name);
-    bool loadSceneFileNow(const std::filesystem::path& file);
+    // The scene loader installed with the models; null when there is none.
+    SceneLoader* sceneLoader() const { return sceneLoader_; }
+    void setSceneLoader(SceneLoader* loader) { sceneLoader_ = loader; }
+    // Asks the scene loader for a scene by name or build position (see SceneLoader::load); the
+    // active scene is replaced at the end of a frame. Without a loader: one line, and the
+    // current scene stays.
+    std::shared_ptr<SceneLoad> loadScene(std::string_view name,
+                                         LoadMode mode = LoadMode::EndOfFrame);
+    std::shared_ptr<SceneLoad> loadScene(int buildIndex, LoadMode mode = LoadMode::EndOfFrame);
 
-    // [SECTION] Internals used by components, the builder and the models
+    // [SECTION] Operations and callbacks
+    // Calls a hook on a component inside the error boundary: an exception is logged, not raised.
+    template <class F> void guarded(Component& c, const char* hook, F&& fn);
+    // "Kind on 'object/path'", as error lines name a component.
+    std::string describe(const Component& c) const;
+    // Calls an operation as a scene event does, inside the error boundary.
+    void invoke(Component& c, const OperationDesc& op, std::span<const Value> args);
+
+    // Called at the end of every frame (the CLI's watches).
+    void addFrameObserver(std::function<void()> observer) {
+        frameObservers_.push_back(std::move(observer));
+    }
+
+    // What the scene builder, the scene loader and the models use (runtime_internal.h).
+    class Internal;
+    Internal internal();
+
+private:
+    // Objects and components reach their runtime's bookkeeping directly.
+    friend class Component;
+    friend class SceneObject;
+    friend class Transform;
+
+    struct ScheduledCall {
+        Ref<Component> owner;
+        const OperationDesc* operation;
+        double dueAt;
+        double interval;
+        uint64_t frame;
+    };
+    struct PendingDestroy {
+        Ref<SceneObject> object;
+        Ref<Component> component;
+        double dueAt;
+    };
+
+    void addSystem(RuntimeSystem* system);
+    void removeSystem(RuntimeSystem* system);
+    // A new, inactive object in a scene being built.
+    SceneObject& createObjectIn(Scene& scene, std::string name, SceneObject* parent,
+                                std::string id);
     void setActive(SceneObject& object, bool active);
     void setComponentEnabled(Component& component, bool enabled);
     Component& attach(SceneObject& object, std::unique_ptr<Component> component,
                       uint32_t callbacks);
     void setParent(SceneObject& object, SceneObject* parent, bool keepWorld);
     void registerId(SceneObject& object, std::string id);
-    // Calls a hook on a component inside the error boundary: an exception is logged, not raised.
-    template <class F> void guarded(Component& c, const char* hook, F&& fn);
     void logCallbackError(const Component& c, const char* hook, const char* what);
-    std::string describe(const Component& c) const;
-    void invoke(Component& c, const OperationDesc& op, std::span<const Value> args);
 
     // Objects whose place or layer changed with trackers at or below them (see
     // SceneObject::trackMoves); a drain hands `fn` each of those trackers once, in one list.
@@ -180,26 +191,6 @@ public:
     void schedule(Component& c, std::string_view operation, float delay, float interval);
     void cancelScheduled(const Component& c, std::string_view operation);
     bool isScheduled(const Component& c, std::string_view operation) const;
-
-    // Called at the end of every frame (the CLI's watches).
-    void addFrameObserver(std::function<void()> observer) {
-        frameObservers_.push_back(std::move(observer));
-    }
-
-private:
-    struct ScheduledCall {
-        Ref<Component> owner;
-        const OperationDesc* operation;
-        double dueAt;
-        double interval;
-        uint64_t frame;
-    };
-    struct PendingDestroy {
-        Ref<SceneObject> object;
-        Ref<Component> component;
-        double dueAt;
-    };
-    struct LoadRequest;
 
     void refreshActive(SceneObject& object);
     void createComponent(Component& c);
@@ -219,13 +210,12 @@ private:
     void destroyNow(SceneObject& object);
     void releaseObject(SceneObject& object);
     void removeFromParentOrRoots(SceneObject& object);
-    void requestLoad(std::unique_ptr<LoadRequest> request);
-    std::unique_ptr<LoadRequest> makeRequest(int buildIndex, bool background);
-    // Reads, builds and swaps in the pending load as far as this frame allows; true once swapped.
-    bool advanceLoad();
     void destroyComponentNow(Component& component);
+    // Destroys the active scene's objects, then makes `incoming` the active scene and activates
+    // it.
     void swapScenes(std::unique_ptr<Scene> incoming);
     void destroyScene(Scene& scene);
+    std::shared_ptr<SceneLoad> refuseLoad(std::string name, const std::string& what);
     SceneObject& cloneHierarchy(const SceneObject& original, SceneObject* parent);
 
     const KindRegistry& kinds_;
@@ -238,6 +228,7 @@ private:
     Globals globals_;
     AssetLibrary assets_;
     SettingsStore* store_ = nullptr;
+    SceneLoader* sceneLoader_ = nullptr;
     HandleTable* handles_;
     std::vector<RuntimeSystem*> systems_;
     struct ModelBase {
@@ -252,10 +243,6 @@ private:
     std::vector<std::unique_ptr<SceneObject>> objects_;
     std::unique_ptr<Scene> active_;
     std::unique_ptr<Scene> persistent_;
-    std::vector<std::string> buildScenes_;
-    // Scenes run from files outside the build list, by the name they reload under.
-    std::map<std::string, std::filesystem::path, std::less<>> fileScenes_;
-    std::unique_ptr<LoadRequest> load_;
 
     std::vector<Component*> lists_[3];
     bool listDirty_[3] = {false, false, false};
@@ -268,25 +255,6 @@ private:
     std::vector<std::function<void()>> frameObservers_;
     bool quitRequested_ = false;
     bool unloadingScene_ = false;
-};
-
-// A background scene load: progress is the share of the scene built, monotonic, below 1 until
-// the last slice; done once the scene has replaced the active one.
-class SceneLoad : public WaitCondition {
-public:
-    float progress() const { return progress_; }
-    bool done() const { return done_; }
-    // A load replaced by a later request never completes; routines waiting on it go on.
-    bool cancelled() const { return cancelled_; }
-    bool ready() const override { return done_ || cancelled_; }
-    const std::string& sceneName() const { return name_; }
-
-private:
-    friend class Runtime;
-    std::string name_;
-    float progress_ = 0.0f;
-    bool done_ = false;
-    bool cancelled_ = false;
 };
 
 template <class F> void Runtime::guarded(Component& c, const char* hook, F&& fn) {

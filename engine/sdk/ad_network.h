@@ -13,7 +13,7 @@
 // Components reach the SDK with runtime().model<AdNetwork>().
 
 #include "engine/core/types.h"
-#include "engine/scene/runtime.h"
+#include "engine/scene/runtime_internal.h"
 #include "engine/sdk/sdk_callbacks.h"
 
 #include <map>

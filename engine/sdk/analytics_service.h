@@ -6,7 +6,7 @@
 // main thread. Nothing is kept until data collection is switched on: an event logged before is
 // dropped. Components reach it with runtime().model<AnalyticsService>().
 
-#include "engine/scene/runtime.h"
+#include "engine/scene/runtime_internal.h"
 #include "engine/sdk/sdk_callbacks.h"
 #include "engine/sdk/sdk_task.h"
 

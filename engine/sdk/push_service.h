@@ -5,7 +5,7 @@
 // when the first listener registers; results of requests come back on the main thread, and
 // notifications reach listeners there. Components reach it with runtime().model<PushService>().
 
-#include "engine/scene/runtime.h"
+#include "engine/scene/runtime_internal.h"
 #include "engine/sdk/sdk_callbacks.h"
 #include "engine/sdk/sdk_task.h"
 

@@ -13,7 +13,7 @@
 // takes the pointer, and the input model asks here whether it is taken.
 
 #include "engine/scene/handle.h"
-#include "engine/scene/runtime.h"
+#include "engine/scene/runtime_internal.h"
 #include "engine/ui/pointer_target.h"
 #include "engine/ui/screen_rect.h"
 #include "engine/ui/ui_overlay.h"

@@ -110,7 +110,7 @@ engine::Routine LevelLaunchMenu::loadGameplay() {
     if (loadingPanel) {
         loadingPanel->setActive(true);
     }
-    const auto load = runtime().loadSceneAsync(gameplayScene);
+    const auto load = runtime().loadScene(gameplayScene, engine::LoadMode::Background);
     while (load != nullptr && !load->done() && !load->cancelled()) {
         const float progress = load->progress();
         if (loadingText) {

@@ -327,7 +327,8 @@ void GameplayScript_Handler::restartGame() {
 
 engine::Routine GameplayScript_Handler::LoadScene() {
     loadingScreen->setActive(true);
-    const auto load = runtime().loadSceneAsync(runtime().activeSceneName());
+    const auto load =
+        runtime().loadScene(runtime().activeSceneName(), engine::LoadMode::Background);
     while (load != nullptr && !load->done() && !load->cancelled()) {
         const float progress = load->progress();
         loading_Text->setText(std::to_string(static_cast<int>(progress * 100.0f)) + "%");
@@ -342,7 +343,7 @@ void GameplayScript_Handler::home() {
     playButtonSound();
     loadingScreen->setActive(true);
     setTimeScale(1.0f);
-    runtime().loadSceneAsync("MainMenu");
+    runtime().loadScene("MainMenu", engine::LoadMode::Background);
     Applovin_Hide_MREC_Ad();
     Applovin_Hide_GamePlay_Banner_Ad();
 }

@@ -170,7 +170,7 @@ TEST(GunnerInProcess, TurnsAtOnceToATargetThatComesWhenTheOneItAimedAtGoes) {
     testing_support::RuntimeFixture f(CONVOY_ASSETS);
     game::registerGameKinds(f.kinds);
     engine::Runtime& rt = f.rt();
-    ASSERT_TRUE(rt.loadSceneFileNow(
+    ASSERT_TRUE(rt.model<engine::SceneFileLoader>().loadFileNow(
         dir.write("Range.json", gunnerScene({helicopter("near", {0, 2, 30}, 1e6f), away}).dump())));
     app::Gunner gunner;
     rt.addFrameObserver([&] { gunner.afterFrame(rt); });

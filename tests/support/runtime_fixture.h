@@ -3,6 +3,7 @@
 // captured and kept off standard error.
 
 #include "engine/core/log.h"
+#include "engine/data/scene_file_loader.h"
 #include "engine/platform/headless/headless_platform.h"
 #include "engine/scene/kinds.h"
 #include "engine/scene/runtime.h"

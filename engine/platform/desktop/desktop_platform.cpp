@@ -2,6 +2,7 @@
 
 #include "engine/anim/anim_setup.h"
 #include "engine/audio/audio_setup.h"
+#include "engine/data/scene_file_loader.h"
 #include "engine/input/input_model.h"
 #include "engine/physics/physics_world.h"
 #include "engine/platform/desktop/desktop_device.h"
@@ -163,7 +164,9 @@ bool DesktopPlatform::install(Runtime& runtime, std::string& error) {
     auto input = std::make_unique<SdlInput>(runtime, window_, device.inputScript);
     input_ = input.get();
 
-    // In frame order: physics, input, rendering, then the UI over it, animation, audio, services.
+    // In frame order: physics, input, rendering, then the UI over it, animation, audio, services;
+    // the scene loader, first, takes its turn at the end of the frame.
+    installSceneFileLoader(runtime);
     runtime.addModel(std::make_unique<PhysicsWorld>(runtime));
     runtime.addModel(std::make_unique<InputModel>(runtime, std::move(input)));
     installRender(runtime, std::move(render), screen);

@@ -48,7 +48,7 @@ protected:
         f.kinds.add<Caller>("Caller").field("press", &Caller::press);
     }
     void load() {
-        ASSERT_TRUE(f.rt().loadSceneNow("Range"))
+        ASSERT_TRUE(f.rt().model<engine::SceneFileLoader>().loadNow("Range"))
             << (f.logs().lines().empty() ? "" : f.logs().lines().front().text);
         gun = f.rt().findById("gun")->get<Animator>();
     }

@@ -58,7 +58,7 @@ protected:
         f.kinds.add<Probe>("Probe").op("hit", &Probe::hit);
     }
     void load() {
-        ASSERT_TRUE(f.rt().loadSceneNow("Cutscene"))
+        ASSERT_TRUE(f.rt().model<engine::SceneFileLoader>().loadNow("Cutscene"))
             << (f.logs().lines().empty() ? "" : f.logs().lines().front().text);
         player = f.rt().findById("player")->get<TimelinePlayer>();
         truck = f.rt().findById("truck");
@@ -370,7 +370,7 @@ TEST(TimelineFile, AProblemIsOneLineNamingFileAndLineAndTheSceneThatUsesItFails)
         dir.write("scenes/S.json", R"({"objects": [{"id": "p", "name": "P", "components": [
             {"kind": "TimelinePlayer", "timeline": "@timeline/Bad"}]}]})");
         RuntimeFixture f(dir.path());
-        EXPECT_FALSE(f.rt().loadSceneNow("S")) << c.says;
+        EXPECT_FALSE(f.rt().model<engine::SceneFileLoader>().loadNow("S")) << c.says;
         ASSERT_FALSE(f.logs().lines().empty()) << c.says;
         const std::string& first = f.logs().lines().front().text;
         const std::string where = (dir.path() / "timelines/Bad.json").string() + ":";

@@ -158,7 +158,7 @@ TEST_F(AudioSourceTest, ListenerVolumeOutlivesASceneLoad) {
     dir.write("scenes/A.json", R"({"objects": []})");
     dir.write("scenes/B.json", R"({"objects": []})");
     RuntimeFixture fixture(dir.path());
-    ASSERT_TRUE(fixture.rt().loadSceneNow("A"));
+    ASSERT_TRUE(fixture.rt().model<engine::SceneFileLoader>().loadNow("A"));
     fixture.rt().model<AudioSystem>().setListenerVolume(0.25f);
     fixture.rt().loadScene("B");
     fixture.frame();
@@ -270,7 +270,8 @@ TEST_F(AudioSceneTest, SourcesPlayOnCreateUnlessAComponentBesideThemSwitchesItOf
         {"id": "later", "name": "Later", "active": false, "components": [
             {"kind": "AudioSource", "clip": "@clip/Click", "playOnCreate": true}]}
     ]})");
-    ASSERT_TRUE(f.rt().loadSceneNow("Sounds")) << f.logs().lines().front().text;
+    ASSERT_TRUE(f.rt().model<engine::SceneFileLoader>().loadNow("Sounds"))
+        << f.logs().lines().front().text;
     f.frame();
     auto* siren = f.rt().findById("siren")->get<AudioSource>();
     auto* quiet = f.rt().findById("quiet")->get<AudioSource>();
@@ -291,7 +292,7 @@ TEST_F(AudioSceneTest, AClipMissingFromTheClipListIsASceneError) {
     dir.write("scenes/Sounds.json", R"({"objects": [
         {"id": "s", "name": "S", "components": [{"kind": "AudioSource", "clip": "@clip/Sirne"}]}
     ]})");
-    EXPECT_FALSE(f.rt().loadSceneNow("Sounds"));
+    EXPECT_FALSE(f.rt().model<engine::SceneFileLoader>().loadNow("Sounds"));
     EXPECT_TRUE(f.logs().contains("Sounds.json:2:")) << f.logs().lines().front().text;
     EXPECT_TRUE(f.logs().contains("no clip asset \"Sirne\""));
 }
@@ -340,7 +341,8 @@ TEST_F(AudioSceneTest, SceneEventsPlayStopAndPlayOneShotsWithAClipArgument) {
                        "args": ["@clip/Reload", 0.5]}],
             "release": [{"target": "#gun:AudioSource", "call": "stop"}]}]}
     ]})");
-    ASSERT_TRUE(f.rt().loadSceneNow("Sounds")) << f.logs().lines().front().text;
+    ASSERT_TRUE(f.rt().model<engine::SceneFileLoader>().loadNow("Sounds"))
+        << f.logs().lines().front().text;
     auto* gun = f.rt().findById("gun")->get<AudioSource>();
     auto* button = f.rt().findById("button")->get<Caller>();
     const KindDesc* kind = f.kinds.find("AudioSource");

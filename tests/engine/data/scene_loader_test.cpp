@@ -302,12 +302,12 @@ TEST_F(SceneFiles, SceneWithErrorsDoesNotLoadAndTheCurrentSceneStays) {
     const auto broken = scene("Broken", R"({ "objects": [
   { "id": "x", "name": "X", "components": [ { "kind": "Beacon", "label": 7 } ] }
 ] })");
-    ASSERT_TRUE(rt().loadSceneNow("First"));
+    ASSERT_TRUE(rt().model<engine::SceneFileLoader>().loadNow("First"));
     const Ref<SceneObject> keep = rt().findById("keep")->ref();
     const std::string line =
         broken.string() + ":2: X: Beacon.label: expected a string, got a number";
 
-    EXPECT_FALSE(rt().loadSceneFileNow(broken));
+    EXPECT_FALSE(rt().model<engine::SceneFileLoader>().loadFileNow(broken));
     // The same through the build list, loading at the end of a frame.
     rt().loadScene("Broken");
     fixture.frame();
@@ -334,7 +334,7 @@ TEST_F(SceneFiles, BrokenTemplateIsReportedAtItsOwnLine) {
     EXPECT_THAT(errors, ElementsAre(tmpl.string() +
                                     ":2: Bad: Probe.speed: expected a number, got true/false"));
 
-    EXPECT_FALSE(rt().loadSceneFileNow(file));
+    EXPECT_FALSE(rt().model<engine::SceneFileLoader>().loadFileNow(file));
     EXPECT_TRUE(fixture.logs().contains(errors[0]));
     EXPECT_TRUE(fixture.logs().contains(file.string() + ":1: X: template: no template \"Bad\""));
 }
@@ -367,7 +367,7 @@ constexpr const char* kEveryField = R"({ "objects": [
 ] })";
 
 TEST_F(SceneFiles, ValidFileBindsEveryFieldType) {
-    ASSERT_TRUE(rt().loadSceneFileNow(scene("Every", kEveryField)));
+    ASSERT_TRUE(rt().model<engine::SceneFileLoader>().loadFileNow(scene("Every", kEveryField)));
     const Probe& p = component<Probe>("rig");
     SceneObject& arm = *rt().findById("arm");
 
@@ -416,7 +416,7 @@ TEST_F(SceneFiles, ValidFileBindsEveryFieldType) {
 }
 
 TEST_F(SceneFiles, EventRaisesItsCallsInOrderAndSkipsATargetThatIsGone) {
-    ASSERT_TRUE(rt().loadSceneFileNow(scene("Every", kEveryField)));
+    ASSERT_TRUE(rt().model<engine::SceneFileLoader>().loadFileNow(scene("Every", kEveryField)));
     std::vector<nlohmann::json> trace;
     rt().trace().openSink(
         [&trace](const std::string& line) { trace.push_back(nlohmann::json::parse(line)); });
@@ -449,7 +449,7 @@ TEST_F(SceneFiles, EventRaisesItsCallsInOrderAndSkipsATargetThatIsGone) {
 // [SECTION] Templates
 
 TEST_F(SceneFiles, TemplateInstancesTakeOverridesAndScopeTheirIds) {
-    ASSERT_TRUE(rt().loadSceneFileNow(scene("Yard", R"({ "objects": [
+    ASSERT_TRUE(rt().model<engine::SceneFileLoader>().loadFileNow(scene("Yard", R"({ "objects": [
   { "id": "t1", "template": "@template/Turret", "transform": { "position": [5, 0, 0] },
     "overrides": { "gun:Probe": { "speed": 9, "label": "left" }, ":Beacon": { "label": "one" } } },
   { "id": "t2", "name": "Second", "template": "@template/Turret" },
@@ -496,7 +496,8 @@ TEST_F(SceneFiles, TemplateInstancesTakeOverridesAndScopeTheirIds) {
 }
 
 TEST_F(SceneFiles, TemplateIsCopiedAtRunTimeAtAPositionAndRotation) {
-    ASSERT_TRUE(rt().loadSceneFileNow(scene("Empty", R"({ "objects": [] })")));
+    ASSERT_TRUE(
+        rt().model<engine::SceneFileLoader>().loadFileNow(scene("Empty", R"({ "objects": [] })")));
     const ObjectTemplate* tmpl = rt().assets().find<ObjectTemplate>("Turret");
     ASSERT_NE(tmpl, nullptr);
     const glm::quat yaw = glm::angleAxis(glm::radians(90.0f), glm::vec3(0, 1, 0));
@@ -537,7 +538,7 @@ TEST_F(SceneFiles, BackgroundLoadBuildsInSlicesWithProgressBelowOneUntilDone) {
         objects += std::string(i == 0 ? "" : ",") + R"({ "name": "O" })";
     }
     scene("First", R"({ "objects": [)" + objects + "] }");
-    auto load = rt().loadSceneAsync("First");
+    auto load = rt().loadScene("First", engine::LoadMode::Background);
     std::vector<float> seen;
     for (int frame = 0; frame < 5 && !load->done(); ++frame) {
         fixture.frame();

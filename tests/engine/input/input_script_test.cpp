@@ -211,7 +211,7 @@ TEST(InputScriptPlay, AnActionThatWaitsForASceneRunsInTheFirstFrameOfThatScene) 
     const auto gameFile = u.dir.write("Game.json", Json{{"objects", game}}.dump());
 
     u.f.frames(10);
-    u.rt().loadSceneFile(gameFile);
+    u.rt().model<engine::SceneFileLoader>().loadFile(gameFile);
     u.f.frames(5);
     const uint64_t first = u.get<FirstFrame>("canvas").frame;
     EXPECT_EQ(first, 12U);
@@ -222,7 +222,7 @@ TEST(InputScriptPlay, AnActionThatWaitsForASceneRunsInTheFirstFrameOfThatScene) 
 
     // The third waits for the next start of the scene: a reload.
     u.f.frames(30);
-    u.rt().loadSceneFile(gameFile);
+    u.rt().model<engine::SceneFileLoader>().loadFile(gameFile);
     u.f.frames(30);
     const uint64_t second = u.get<FirstFrame>("canvas").frame;
     EXPECT_EQ(second, 87U);

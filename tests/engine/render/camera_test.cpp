@@ -178,7 +178,7 @@ TEST(Cameras, ASceneFileSetsTheirFields) {
          "components": [{"kind": "MeshRenderer", "mesh": "@mesh/box"}]}
     ]})");
     RenderFixture r(dir.path());
-    ASSERT_TRUE(r.rt().loadSceneNow("Overlay"));
+    ASSERT_TRUE(r.rt().model<engine::SceneFileLoader>().loadNow("Overlay"));
     r.f.frame();
 
     const Camera& gun = *r.rt().findById("gun")->get<Camera>();

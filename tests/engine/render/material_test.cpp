@@ -59,7 +59,7 @@ TEST_F(MaterialTest, AMaterialFileGivesEveryValueItSets) {
 }
 
 TEST_F(MaterialTest, APrivateCopyLeavesTheSharedMaterialAndItsOtherUsersAsTheyWere) {
-    ASSERT_TRUE(r.rt().loadSceneNow("Harbour"));
+    ASSERT_TRUE(r.rt().model<engine::SceneFileLoader>().loadNow("Harbour"));
     MeshRenderer& lake = renderer("lake");
     MeshRenderer& river = renderer("river");
     ASSERT_EQ(lake.drawnMaterial(), &water());
@@ -82,7 +82,7 @@ TEST_F(MaterialTest, APrivateCopyLeavesTheSharedMaterialAndItsOtherUsersAsTheyWe
 }
 
 TEST_F(MaterialTest, AChangeToTheSharedMaterialShowsOnEveryRendererWithoutACopy) {
-    ASSERT_TRUE(r.rt().loadSceneNow("Harbour"));
+    ASSERT_TRUE(r.rt().model<engine::SceneFileLoader>().loadNow("Harbour"));
     renderer("sea").material().setTextureOffset({0.0f, 0.25f});
 
     editShared(renderer("lake").sharedMaterial()).setTextureOffset({0.0f, 0.5f});
@@ -93,7 +93,7 @@ TEST_F(MaterialTest, AChangeToTheSharedMaterialShowsOnEveryRendererWithoutACopy)
 }
 
 TEST_F(MaterialTest, ANewSharedMaterialReplacesThePrivateCopy) {
-    ASSERT_TRUE(r.rt().loadSceneNow("Harbour"));
+    ASSERT_TRUE(r.rt().model<engine::SceneFileLoader>().loadNow("Harbour"));
     MeshRenderer& lake = renderer("lake");
     lake.material().setColour({1, 0, 0, 1});
 
@@ -105,7 +105,7 @@ TEST_F(MaterialTest, ANewSharedMaterialReplacesThePrivateCopy) {
 }
 
 TEST_F(MaterialTest, ACopiedObjectSharesTheAssetNotThePrivateCopy) {
-    ASSERT_TRUE(r.rt().loadSceneNow("Harbour"));
+    ASSERT_TRUE(r.rt().model<engine::SceneFileLoader>().loadNow("Harbour"));
     MeshRenderer& lake = renderer("lake");
     lake.material().setTextureOffset({0.0f, 0.5f});
 
@@ -175,7 +175,7 @@ TEST(MaterialReferences, ASceneNamingABadMaterialDoesNotLoadAndTheMaterialsLineS
         {"kind": "MeshRenderer", "mesh": "@mesh/plane", "material": "@material/Mud"}]}]})");
     RenderFixture r(dir.path());
 
-    EXPECT_FALSE(r.rt().loadSceneNow("Pond"));
+    EXPECT_FALSE(r.rt().model<engine::SceneFileLoader>().loadNow("Pond"));
 
     EXPECT_TRUE(r.f.logs().contains("Mud.json:1: passes: expected a whole number"));
     EXPECT_TRUE(r.f.logs().contains("no material asset \"Mud\""));

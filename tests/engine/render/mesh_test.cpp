@@ -58,7 +58,7 @@ TEST(Meshes, AnUnknownNameIsNoMeshAndASceneNamingItDoesNotLoad) {
     RenderFixture r(dir.path());
 
     EXPECT_EQ(r.rt().assets().find<Mesh>("teapot"), nullptr);
-    EXPECT_FALSE(r.rt().loadSceneNow("Odd"));
+    EXPECT_FALSE(r.rt().model<engine::SceneFileLoader>().loadNow("Odd"));
     EXPECT_TRUE(r.f.logs().contains("no mesh asset \"teapot\""));
 }
 

@@ -170,7 +170,7 @@ TEST(ParticleScenes, SceneEventsPlayAndStopThemAndFilesSetTheirFields) {
             "startLifetime": 1.5, "maxParticles": 100, "startColour": "#ff8000"}]}
     ]})");
     RenderFixture r(dir.path());
-    ASSERT_TRUE(r.rt().loadSceneNow("Blast"));
+    ASSERT_TRUE(r.rt().model<engine::SceneFileLoader>().loadNow("Blast"));
     auto& fx = *r.rt().findById("fx")->get<ParticleSystem>();
     EXPECT_FALSE(fx.isPlaying());
 

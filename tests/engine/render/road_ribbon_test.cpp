@@ -201,7 +201,7 @@ TEST(RoadRibbonScene, ASceneFileLaysTheRoadAlongAPathOfChildWaypoints) {
         {"id": "cam", "name": "Camera", "transform": {"position": [0, 40, -30], "rotation": [45, 0, 0]},
          "components": [{"kind": "Camera"}]}]})");
     RenderFixture r(dir.path());
-    ASSERT_TRUE(r.rt().loadSceneNow("Road"));
+    ASSERT_TRUE(r.rt().model<engine::SceneFileLoader>().loadNow("Road"));
     r.f.frame();
 
     auto* road = r.rt().findById("road")->get<RoadRibbon>();

@@ -1,5 +1,6 @@
 // The frame order, component lifecycle, destruction and handles of the runtime.
 
+#include "engine/scene/runtime_internal.h"
 #include "tests/support/runtime_fixture.h"
 
 #include <gmock/gmock.h>
@@ -115,13 +116,13 @@ TEST_F(LifecycleTest, TwoFramesFollowTheFrameOrder) {
     ra.scheduleOnStart = true;
     recorder(b, "b");
     ActivateOnInput system(rt, b, 2);
-    rt.addSystem(&system);
+    rt.internal().addSystem(&system);
 
     f.frame(); // 1/60 s: no physics step is due yet
     f.frame(); // 2/60 s: the first 0.02 s step
     rt.destroy(a);
     f.frame();
-    rt.removeSystem(&system);
+    rt.internal().removeSystem(&system);
 
     EXPECT_THAT(journal,
                 ElementsAre("a:start", "a:routine-begin", "a:update", "a:late",

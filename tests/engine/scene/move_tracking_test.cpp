@@ -2,6 +2,7 @@
 
 #include "engine/physics/box_collider.h"
 #include "engine/physics/physics_world.h"
+#include "engine/scene/runtime_internal.h"
 #include "tests/support/runtime_fixture.h"
 
 #include <gtest/gtest.h>
@@ -39,7 +40,7 @@ protected:
 
     std::multiset<std::string> drained() {
         std::multiset<std::string> names;
-        f.rt().drainMoved([&](std::span<MoveTracker* const> moved) {
+        f.rt().internal().drainMoved([&](std::span<MoveTracker* const> moved) {
             for (MoveTracker* t : moved) {
                 names.insert(static_cast<Probe*>(t)->name);
             }

@@ -83,7 +83,7 @@ public:
     // Loads a scene of these root objects at once; fails the test when it has errors.
     void load(const Json& objects) {
         const auto file = dir.write("scene.json", Json{{"objects", objects}}.dump(2));
-        ASSERT_TRUE(rt().loadSceneFileNow(file)) << logText();
+        ASSERT_TRUE(rt().model<engine::SceneFileLoader>().loadFileNow(file)) << logText();
     }
     engine::SceneObject& object(const std::string& id) {
         engine::SceneObject* o = rt().findById(id);

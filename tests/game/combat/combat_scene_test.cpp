@@ -28,7 +28,7 @@ protected:
         game::registerGameKinds(fx.kinds);
         store = engine::SettingsStore::inMemory(fx.rt().log());
         fx.rt().setStore(store.get());
-        EXPECT_TRUE(fx.rt().loadSceneNow("1.Gameplay"));
+        EXPECT_TRUE(fx.rt().model<engine::SceneFileLoader>().loadNow("1.Gameplay"));
     }
     template <class T> std::vector<T*> allIn(const SceneObject& root) {
         std::vector<T*> found;

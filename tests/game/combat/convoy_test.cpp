@@ -39,8 +39,8 @@ protected:
         game::registerGameKinds(f.kinds);
         store = SettingsStore::inMemory(f.rt().log());
         f.rt().setStore(store.get());
-        const bool loaded =
-            f.rt().loadSceneFileNow(CONVOY_SOURCE_DIR "/tests/game/combat/convoy_scene.json");
+        const bool loaded = f.rt().model<engine::SceneFileLoader>().loadFileNow(
+            CONVOY_SOURCE_DIR "/tests/game/combat/convoy_scene.json");
         EXPECT_TRUE(loaded) << logText();
     }
 

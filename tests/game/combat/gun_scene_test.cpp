@@ -31,7 +31,8 @@ TEST(GunSceneTest, TheGunCameraTemplateShootsThroughItsFireButton) {
     game::registerGunAndEffectsKinds(f.kinds);
     f.kinds.add<gun_test::Target>("Target");
     testing_support::TempDir dir;
-    ASSERT_TRUE(f.rt().loadSceneFileNow(dir.write("scene.json", kScene)));
+    ASSERT_TRUE(
+        f.rt().model<engine::SceneFileLoader>().loadFileNow(dir.write("scene.json", kScene)));
     auto& input =
         dynamic_cast<engine::HeadlessInput&>(f.rt().model<engine::InputModel>().backend());
     auto* gun = f.rt().findById("cam/gun")->get<game::Player>();

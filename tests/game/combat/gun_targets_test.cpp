@@ -73,7 +73,8 @@ TEST_F(GunTargetsTest, AnUnloadedSceneTakesItsTargetsWithIt) {
     targetWithChild("Target", child).object().setActive(true);
     ASSERT_EQ(listed().size(), 2U);
     const testing_support::TempDir dir;
-    ASSERT_TRUE(rt().loadSceneFileNow(dir.write("Empty.json", R"({"objects": []})")));
+    ASSERT_TRUE(rt().model<engine::SceneFileLoader>().loadFileNow(
+        dir.write("Empty.json", R"({"objects": []})")));
     EXPECT_TRUE(listed().empty());
 }
 

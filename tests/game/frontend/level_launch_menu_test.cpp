@@ -65,7 +65,7 @@ protected:
 
     // Loads the menu scene and runs its start.
     LevelLaunchMenu& open(const char* scene = "MainMenu") {
-        EXPECT_TRUE(fx.rt().loadSceneNow(scene));
+        EXPECT_TRUE(fx.rt().model<engine::SceneFileLoader>().loadNow(scene));
         fx.frame();
         return *fx.rt().findById("menu")->get<LevelLaunchMenu>();
     }

@@ -58,7 +58,7 @@ protected:
     }
     SoundManager& manager() {
         if (SoundManager::soundManager(f.rt()) == nullptr) {
-            EXPECT_TRUE(f.rt().loadSceneNow("MainMenu"));
+            EXPECT_TRUE(f.rt().model<engine::SceneFileLoader>().loadNow("MainMenu"));
             f.frame();
         }
         return *SoundManager::soundManager(f.rt());
@@ -195,7 +195,7 @@ TEST_F(SoundManagerTest, TheClickAndMasterVolumesComeFromTheStoreAtFullWhenAbsen
             settings->setFloat("SFXVol", *c.stored);
             settings->setFloat("Vol", *c.stored);
         }
-        ASSERT_TRUE(run.rt().loadSceneNow("MainMenu"));
+        ASSERT_TRUE(run.rt().model<engine::SceneFileLoader>().loadNow("MainMenu"));
         SoundManager& sound = *SoundManager::soundManager(run.rt());
         run.rt().model<engine::AudioSystem>().setListenerVolume(0.5f);
         sound.sfxVolume();
@@ -224,7 +224,7 @@ TEST_F(SoundManagerTest, ControlsOfASceneCallTheOperationsWithoutAVolumeByName) 
     ]})");
     store->setFloat("SFXVol", 0.5f);
     store->setFloat("Vol", 0.25f);
-    ASSERT_TRUE(f.rt().loadSceneNow("Controls"));
+    ASSERT_TRUE(f.rt().model<engine::SceneFileLoader>().loadNow("Controls"));
     const auto click = [&](const char* id) {
         f.rt().findById(id)->get<engine::Button>()->onClick.raise();
     };

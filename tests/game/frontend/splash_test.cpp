@@ -34,7 +34,7 @@ struct SplashRun {
     }
 
     void start() {
-        EXPECT_TRUE(run->rt().loadSceneNow("Splash"));
+        EXPECT_TRUE(run->rt().model<engine::SceneFileLoader>().loadNow("Splash"));
         run->frame();
     }
     void consentGiven() { run->store().setInt("PrivacyPolicy", 1); }

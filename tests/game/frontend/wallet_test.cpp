@@ -46,7 +46,7 @@ protected:
     }
     StoreScriptHandler& wallet() {
         if (StoreScriptHandler::storeScript(f.rt()) == nullptr) {
-            EXPECT_TRUE(f.rt().loadSceneNow("Splash"));
+            EXPECT_TRUE(f.rt().model<engine::SceneFileLoader>().loadNow("Splash"));
         }
         return *StoreScriptHandler::storeScript(f.rt());
     }
@@ -95,7 +95,7 @@ TEST_F(WalletTest, ControlsOfASceneSetTheBalanceAndGiveTheStartingGrantByName) {
             {"target": "#wallet:StoreScriptHandler", "call": "setTotalEarnedCoins", "args": [42]},
             {"target": "#wallet:StoreScriptHandler", "call": "firstTimeComing", "args": [500]}]}]}
     ]})");
-    ASSERT_TRUE(f.rt().loadSceneNow("Controls"));
+    ASSERT_TRUE(f.rt().model<engine::SceneFileLoader>().loadNow("Controls"));
     StoreScriptHandler& w = *StoreScriptHandler::storeScript(f.rt());
     EXPECT_EQ(w.totalEarnedCoins, 7) << "the cache takes the file's value until a read";
 
@@ -189,7 +189,7 @@ TEST_F(WalletTest, AWalletThatALaterSceneBringsDestroysItselfAndTheFirstOnesTabl
 }
 
 TEST_F(WalletTest, AWalletOnItsOwnSurvivesLoadsAndIsFoundAgainAfterItIsDestroyed) {
-    ASSERT_TRUE(f.rt().loadSceneNow("MainMenu"));
+    ASSERT_TRUE(f.rt().model<engine::SceneFileLoader>().loadNow("MainMenu"));
     StoreScriptHandler* menuWallet = StoreScriptHandler::storeScript(f.rt());
     ASSERT_NE(menuWallet, nullptr);
     EXPECT_EQ(menuWallet->object().scene(), &f.rt().persistentScene());

@@ -78,7 +78,7 @@ protected:
         game::registerGameKinds(fx.kinds);
         store = engine::SettingsStore::inMemory(fx.rt().log());
         fx.rt().setStore(store.get());
-        EXPECT_TRUE(fx.rt().loadSceneNow("1.Gameplay"));
+        EXPECT_TRUE(fx.rt().model<engine::SceneFileLoader>().loadNow("1.Gameplay"));
     }
 
     engine::Runtime& rt() { return fx.rt(); }
@@ -87,7 +87,7 @@ protected:
         fx.reset();
         store = engine::SettingsStore::inMemory(rt().log());
         rt().setStore(store.get());
-        ASSERT_TRUE(rt().loadSceneNow("1.Gameplay"));
+        ASSERT_TRUE(rt().model<engine::SceneFileLoader>().loadNow("1.Gameplay"));
     }
     engine::SettingsStore& settings() { return *store; }
 

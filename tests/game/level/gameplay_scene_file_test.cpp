@@ -51,7 +51,7 @@ protected:
     GameplayScript_Handler& load(int level) {
         game::keys::SelectedLevel.write(*store, level);
         game::keys::TotalLevelsUnlocked.write(*store, 2);
-        EXPECT_TRUE(fx.rt().loadSceneNow("1.Gameplay"));
+        EXPECT_TRUE(fx.rt().model<engine::SceneFileLoader>().loadNow("1.Gameplay"));
         SceneObject* host = fx.rt().findById("gameplay");
         EXPECT_NE(host, nullptr);
         return *host->get<GameplayScript_Handler>();
@@ -311,7 +311,7 @@ TEST_F(GameplaySceneFile, TheOtherLevelsTakeTheConvoyToTheDestinationThroughEver
 
 TEST_F(GameplaySceneFile, TheMainMenusLevelButtonLeadsIntoTheGameplayScene) {
     game::keys::TotalLevelsUnlocked.write(*store, 1);
-    ASSERT_TRUE(fx.rt().loadSceneNow("MainMenu"));
+    ASSERT_TRUE(fx.rt().model<engine::SceneFileLoader>().loadNow("MainMenu"));
     fx.frame();
     EXPECT_FALSE(byId("level2Button").activeSelf());
     byId("level1Button").get<engine::Button>()->onClick.raise();

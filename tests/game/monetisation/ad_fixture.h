@@ -104,7 +104,7 @@ public:
     void load(Json objects, const std::string& name = "scene") {
         attachStore();
         const auto file = dir.write(name + ".json", Json{{"objects", std::move(objects)}}.dump(2));
-        ASSERT_TRUE(f.rt().loadSceneFileNow(file)) << logText();
+        ASSERT_TRUE(f.rt().model<engine::SceneFileLoader>().loadFileNow(file)) << logText();
     }
     // The persistent set and both screens.
     void loadAll() {

@@ -74,7 +74,7 @@ protected:
 };
 
 TEST_F(SceneLoadTest, ReloadingASceneByItsNameMakesNewInstancesThatTakeOverTheSingleInstance) {
-    ASSERT_TRUE(f.rt().loadSceneNow("1.Gameplay"));
+    ASSERT_TRUE(f.rt().model<engine::SceneFileLoader>().loadNow("1.Gameplay"));
     Ref<Controller> first = f.rt().globals().get<ControllerInstance>();
     ASSERT_TRUE(first.alive());
     f.rt().globals().get<OutgoingProbe>() = f.rt().findById("bend")->ref();
@@ -90,7 +90,7 @@ TEST_F(SceneLoadTest, ReloadingASceneByItsNameMakesNewInstancesThatTakeOverTheSi
 }
 
 TEST_F(SceneLoadTest, ASurvivingObjectKeepsItsStateChildrenRoutinesAndScheduledCalls) {
-    ASSERT_TRUE(f.rt().loadSceneNow("Menu"));
+    ASSERT_TRUE(f.rt().model<engine::SceneFileLoader>().loadNow("Menu"));
     SceneObject& keeper = f.rt().createObject("Keeper");
     SceneObject& child = f.rt().createObject("Child", &keeper);
     Survivor& s = keeper.add<Survivor>();
@@ -112,8 +112,8 @@ TEST_F(SceneLoadTest, ASurvivingObjectKeepsItsStateChildrenRoutinesAndScheduledC
 }
 
 TEST_F(SceneLoadTest, ABackgroundLoadShowsMonotonicProgressInSlicesAndEndsDone) {
-    ASSERT_TRUE(f.rt().loadSceneNow("Menu"));
-    auto load = f.rt().loadSceneAsync("Big");
+    ASSERT_TRUE(f.rt().model<engine::SceneFileLoader>().loadNow("Menu"));
+    auto load = f.rt().loadScene("Big", engine::LoadMode::Background);
     std::vector<float> seen;
     int frames = 0;
     while (!load->done() && frames < 100) {
@@ -135,8 +135,8 @@ TEST_F(SceneLoadTest, ABackgroundLoadShowsMonotonicProgressInSlicesAndEndsDone) 
 }
 
 TEST_F(SceneLoadTest, TheLastRequestWinsAndAnUnknownNameKeepsTheCurrentScene) {
-    ASSERT_TRUE(f.rt().loadSceneNow("Menu"));
-    auto abandoned = f.rt().loadSceneAsync("Big");
+    ASSERT_TRUE(f.rt().model<engine::SceneFileLoader>().loadNow("Menu"));
+    auto abandoned = f.rt().loadScene("Big", engine::LoadMode::Background);
     f.frame();
     f.rt().loadScene("1.Gameplay");
     f.frame();
@@ -156,7 +156,7 @@ TEST_F(SceneLoadTest, TheLastRequestWinsAndAnUnknownNameKeepsTheCurrentScene) {
 TEST_F(SceneLoadTest, ASceneRunFromAFileReloadsUnderItsFileStem) {
     const auto file = dir.write("elsewhere/Sandbox.json", R"({"objects": [
         {"id": "c", "name": "C", "components": [{"kind": "Controller", "value": 9}]}]})");
-    ASSERT_TRUE(f.rt().loadSceneFileNow(file));
+    ASSERT_TRUE(f.rt().model<engine::SceneFileLoader>().loadFileNow(file));
     Ref<Controller> first = f.rt().globals().get<ControllerInstance>();
     f.rt().loadScene("Sandbox");
     f.frame();
