@@ -846,6 +846,25 @@ std::unique_ptr<SceneDesc> readTemplateFile(const std::filesystem::path& file,
     return finish(reader, std::move(desc));
 }
 
+namespace {
+
+// A scene's name is its file's name in scenes/ without ".json": no folders, not hidden, so that
+// no entry reaches a file outside the folder.
+bool isSceneName(std::string_view name) {
+    return !name.empty() && name.front() != '.' &&
+           name.find_first_of("/\\") == std::string_view::npos;
+}
+
+// A line quotes at most the start of a long entry.
+std::string quotedPrefix(const std::string& text) {
+    constexpr std::size_t kQuoted = 80;
+    return text.size() <= kQuoted ? text : text.substr(0, kQuoted) + "...";
+}
+
+} // namespace
+
+// The build's scene list, assets/build.json: {"scenes": ["Splash", "MainMenu", ...]}. An entry
+// that is not a scene name is one line and left out.
 std::vector<std::string> readBuildList(const std::filesystem::path& assetsDir, Log& log) {
     const std::filesystem::path file = assetsDir / "build.json";
     std::string error;
@@ -866,10 +885,14 @@ std::vector<std::string> readBuildList(const std::filesystem::path& assetsDir, L
         return {};
     }
     for (const Json& s : root["scenes"]) {
-        if (s.is_string()) {
-            scenes.push_back(s.get<std::string>());
-        } else {
+        if (!s.is_string()) {
             log.error(file.string() + ": scenes: expected scene names, got " + describeType(s));
+        } else if (const auto& name = s.get_ref<const std::string&>(); !isSceneName(name)) {
+            log.error(file.string() + ": scenes: \"" + quotedPrefix(name) +
+                      "\" is not a scene name (a file's name in scenes/ without .json, with no "
+                      "folders and not starting with a dot); left out");
+        } else {
+            scenes.push_back(name);
         }
     }
     return scenes;

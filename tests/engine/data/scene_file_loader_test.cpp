@@ -1,4 +1,5 @@
-// Loading scenes: swaps, single instances, objects that survive, background loads.
+// Loading scenes: swaps, single instances, objects that survive, background loads, and the
+// build's scene list.
 
 #include "tests/support/runtime_fixture.h"
 
@@ -164,6 +165,33 @@ TEST_F(SceneLoadTest, ASceneRunFromAFileReloadsUnderItsFileStem) {
     EXPECT_FALSE(first.alive());
     ASSERT_NE(published(), nullptr);
     EXPECT_EQ(published()->value, 9);
+}
+
+// A name in the build's list is a file's name in scenes/: one that would reach outside the folder
+// is left out with one line naming build.json and the entry.
+TEST(BuildList, AnEntryThatIsNotAPlainFileNameIsLeftOutWithOneLine) {
+    TempDir dir;
+    dir.write(
+        "build.json",
+        R"({"scenes": ["Menu", "../Menu", "sub/Menu", "sub\\Menu", ".hidden", "", "2.Level"]})");
+    dir.write("scenes/Menu.json", R"({"objects": []})");
+    dir.write("Menu.json", R"({"objects": [{"id": "outside", "name": "Outside"}]})");
+    RuntimeFixture f(dir.path());
+    const auto& loader = f.rt().model<SceneFileLoader>();
+
+    EXPECT_EQ(loader.buildScenes(), (std::vector<std::string>{"Menu", "2.Level"}));
+    for (const char* name : {"../Menu", "sub/Menu", "sub\\Menu", ".hidden", ""}) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(f.logs().count((dir.path() / "build.json").string() + ": scenes: \"" + name +
+                                 "\" is not a scene name"),
+                  1);
+    }
+    EXPECT_EQ(f.logs().lines().size(), 5U);
+
+    f.rt().loadScene("../Menu");
+    f.frame();
+    EXPECT_EQ(f.rt().findById("outside"), nullptr);
+    EXPECT_TRUE(f.logs().contains("scene \"../Menu\" is not in the build's scene list"));
 }
 
 } // namespace
