@@ -41,11 +41,10 @@ public:
     bool loadNow(std::string_view name);
     bool loadFileNow(const std::filesystem::path& file);
 
-    std::filesystem::path sceneFile(std::string_view name) const;
-
 private:
     struct Request;
 
+    std::filesystem::path sceneFile(std::string_view name) const;
     // -1 when `name` is not in the build's list.
     int buildIndexOf(std::string_view name) const;
     // Remembers the file by its stem, so that the scene reloads by name.
@@ -63,7 +62,8 @@ private:
     std::unique_ptr<Request> pending_;
 };
 
-// Adds the scene file loader to `runtime` as one of its models and as its scene loader.
+// Adds the scene file loader to `runtime` as one of its models and as its scene loader, and the
+// "template" assets read from assets/templates.
 void installSceneFileLoader(Runtime& runtime);
 
 } // namespace engine
