@@ -149,7 +149,7 @@ protected:
 };
 
 TEST_P(AdClearance, NoBannerOrMediumRectangleCoversAButtonOrATextInAnyDialogOrInPlay) {
-    ASSERT_TRUE(fx.rt().loadSceneNow("1.Gameplay"));
+    ASSERT_TRUE(fx.rt().model<engine::SceneFileLoader>().loadNow("1.Gameplay"));
     playUntil(
         "the loading screen", [&] { return active("objective"); }, 12);
     play("the objective dialog", 0.5);
