@@ -3,6 +3,7 @@
 // (reading, checking, building and activating), `sceneClose` the load of the empty scene from
 // the boxes' one (destroying every box). A frame runs between the two, as in a game.
 
+#include "engine/data/scene_file_loader.h"
 #include "engine/platform/headless/headless_platform.h"
 #include "engine/scene/kinds.h"
 #include "engine/scene/runtime.h"
@@ -67,7 +68,7 @@ public:
         load("Empty");
     }
     void load(std::string_view scene) {
-        if (!runtime_->loadSceneNow(scene)) {
+        if (!runtime_->model<SceneFileLoader>().loadNow(scene)) {
             throw std::runtime_error("the scene " + std::string(scene) + " did not load");
         }
     }

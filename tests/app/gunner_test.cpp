@@ -210,7 +210,8 @@ TEST(GunnerInProcess, HoldsFireWhileAScriptedTapLandsOnAnotherButton) {
     testing_support::RuntimeFixture f(CONVOY_ASSETS);
     game::registerGameKinds(f.kinds);
     engine::Runtime& rt = f.rt();
-    ASSERT_TRUE(rt.loadSceneFileNow(dir.write("Range.json", scene.dump())));
+    ASSERT_TRUE(
+        rt.model<engine::SceneFileLoader>().loadFileNow(dir.write("Range.json", scene.dump())));
     app::Gunner gunner;
     rt.addFrameObserver([&] { gunner.afterFrame(rt); });
     const auto& fire = *rt.findById("fireButton")->get<engine::Button>();

@@ -140,7 +140,7 @@ TEST_F(SceneExpansion, ATemplatePastTheLimitIsReportedInItsOwnFileAndWhereAField
 TEST_F(SceneExpansion, TheRuntimeRefusesTheSceneAndStaysWhereItWas) {
     const auto scene =
         dir.write("scenes/Fan.json", R"({ "objects": [ { "template": "@template/Fan0" } ] })");
-    EXPECT_FALSE(fixture.rt().loadSceneFileNow(scene));
+    EXPECT_FALSE(fixture.rt().model<engine::SceneFileLoader>().loadFileNow(scene));
     EXPECT_TRUE(fixture.logs().contains(scene.string() + ": scene Fan: expands past " + kLimit +
                                         " objects through " + fanChain(0)));
     EXPECT_EQ(fixture.rt().activeScene().roots().size(), 0U);

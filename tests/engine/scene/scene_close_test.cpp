@@ -63,7 +63,8 @@ TEST_F(SceneClose, RootsGoInOrderAndEachSeesTheRootsStillToGo) {
     EXPECT_EQ(rootNames(f.rt().activeScene()), "b c e f g h i j k");
     journal.clear();
 
-    ASSERT_TRUE(f.rt().loadSceneFileNow(dir.write("Next.json", R"({ "objects": [] })")));
+    ASSERT_TRUE(f.rt().model<engine::SceneFileLoader>().loadFileNow(
+        dir.write("Next.json", R"({ "objects": [] })")));
 
     std::vector<std::string> expected;
     const std::vector<std::string> left = {"b", "c", "e", "f", "g", "h", "i", "j", "k"};
