@@ -1,5 +1,6 @@
 #include "engine/data/asset_file.h"
 
+#include "engine/core/file_name.h"
 #include "engine/data/bounded_file.h"
 
 #include <cmath>
@@ -66,8 +67,7 @@ std::string AssetFile::describe(const AssetFileError& error) const {
 
 std::filesystem::path findAssetFile(const std::filesystem::path& assetsDir, std::string_view folder,
                                     std::string_view name) {
-    if (assetsDir.empty() || name.empty() || name.front() == '.' ||
-        name.find_first_of("/\\") != std::string_view::npos) {
+    if (assetsDir.empty() || !isPlainFileName(name)) {
         return {};
     }
     auto file = assetsDir / folder / (std::string(name) + ".json");

@@ -1,5 +1,6 @@
 #include "engine/data/object_template.h"
 
+#include "engine/core/file_name.h"
 #include "engine/data/scene_builder.h"
 #include "engine/data/scene_reader.h"
 #include "engine/scene/runtime.h"
@@ -9,18 +10,6 @@
 #include <set>
 
 namespace engine {
-
-namespace {
-
-// Template names come from scene files; keep them to plain file names inside the folder.
-bool isPlainName(std::string_view name) {
-    if (name.empty() || name.front() == '.') {
-        return false;
-    }
-    return name.find_first_of("/\\") == std::string_view::npos;
-}
-
-} // namespace
 
 SceneObject& ObjectTemplate::buildHeld(Runtime& runtime, Scene& scene, SceneObject* parent) const {
     SceneBuilder builder(runtime, scene, *desc_, /*registerIds=*/false);
@@ -35,7 +24,7 @@ void installTemplateProvider(Runtime& runtime) {
     auto reading = std::make_shared<std::set<std::string, std::less<>>>();
     runtime.assets().addKind(
         "template", [rt, reading](std::string_view name) -> std::unique_ptr<Asset> {
-            if (!isPlainName(name) || rt->config().assetsDir.empty()) {
+            if (!isPlainFileName(name) || rt->config().assetsDir.empty()) {
                 return nullptr;
             }
             if (reading->contains(name)) {

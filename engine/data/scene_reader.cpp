@@ -1,5 +1,6 @@
 #include "engine/data/scene_reader.h"
 
+#include "engine/core/file_name.h"
 #include "engine/core/log.h"
 #include "engine/data/bounded_file.h"
 #include "engine/data/json_document.h"
@@ -848,13 +849,6 @@ std::unique_ptr<SceneDesc> readTemplateFile(const std::filesystem::path& file,
 
 namespace {
 
-// A scene's name is its file's name in scenes/ without ".json": no folders, not hidden, so that
-// no entry reaches a file outside the folder.
-bool isSceneName(std::string_view name) {
-    return !name.empty() && name.front() != '.' &&
-           name.find_first_of("/\\") == std::string_view::npos;
-}
-
 // A line quotes at most the start of a long entry.
 std::string quotedPrefix(const std::string& text) {
     constexpr std::size_t kQuoted = 80;
@@ -887,7 +881,7 @@ std::vector<std::string> readBuildList(const std::filesystem::path& assetsDir, L
     for (const Json& s : root["scenes"]) {
         if (!s.is_string()) {
             log.error(file.string() + ": scenes: expected scene names, got " + describeType(s));
-        } else if (const auto& name = s.get_ref<const std::string&>(); !isSceneName(name)) {
+        } else if (const auto& name = s.get_ref<const std::string&>(); !isPlainFileName(name)) {
             log.error(file.string() + ": scenes: \"" + quotedPrefix(name) +
                       "\" is not a scene name (a file's name in scenes/ without .json, with no "
                       "folders and not starting with a dot); left out");

@@ -1,5 +1,6 @@
 #include "engine/render/render_model.h"
 
+#include "engine/core/file_name.h"
 #include "engine/core/vector_maths.h"
 #include "engine/render/camera.h"
 #include "engine/render/image_pass.h"
@@ -18,16 +19,10 @@ namespace {
 
 // [SECTION] Assets
 
-// Asset names come from scene files; keep them to plain file names inside the folder.
-bool isPlainName(std::string_view name) {
-    return !name.empty() && name.front() != '.' &&
-           name.find_first_of("/\\") == std::string_view::npos;
-}
-
 void installMaterialProvider(Runtime& runtime) {
     Runtime* rt = &runtime;
     runtime.assets().addKind("material", [rt](std::string_view name) -> std::unique_ptr<Asset> {
-        if (!isPlainName(name) || rt->config().assetsDir.empty()) {
+        if (!isPlainFileName(name) || rt->config().assetsDir.empty()) {
             return nullptr;
         }
         const auto file = rt->config().assetsDir / "materials" / (std::string(name) + ".json");

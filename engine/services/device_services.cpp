@@ -1,5 +1,6 @@
 #include "engine/services/device_services.h"
 
+#include "engine/core/file_name.h"
 #include "engine/data/object_template.h"
 #include "engine/data/scene_reader.h"
 #include "engine/scene/runtime.h"
@@ -18,12 +19,6 @@ constexpr std::array<QualityPreset, DeviceServices::kQualityLevels> kPresets{{
     {"High", 1.0f, 2, 80.0f},
     {"Ultra", 1.0f, 4, 150.0f},
 }};
-
-// Resource names come from game code and scene values; keep them plain file names.
-bool isPlainName(std::string_view name) {
-    return !name.empty() && name.front() != '.' &&
-           name.find_first_of("/\\") == std::string_view::npos;
-}
 
 } // namespace
 
@@ -118,7 +113,7 @@ const Asset* DeviceServices::loadNamed(std::string_view name) {
     std::unique_ptr<ObjectTemplate> made;
     const auto file = runtime_.config().assetsDir / "named" / (std::string(name) + ".json");
     std::error_code ec;
-    if (!isPlainName(name) || !std::filesystem::is_regular_file(file, ec)) {
+    if (!isPlainFileName(name) || !std::filesystem::is_regular_file(file, ec)) {
         runtime_.log().warning("named resource '" + std::string(name) + "': no file " +
                                file.string());
     } else {

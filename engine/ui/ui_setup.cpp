@@ -1,24 +1,15 @@
 #include "engine/ui/ui_setup.h"
 
+#include "engine/core/file_name.h"
 #include "engine/ui/headless_ui.h"
 #include "engine/ui/sprite.h"
 
 namespace engine {
 
-namespace {
-
-// Sprite names come from scene files; keep them plain names, as template names are.
-bool isPlainName(std::string_view name) {
-    return !name.empty() && name.front() != '.' &&
-           name.find_first_of("/\\") == std::string_view::npos;
-}
-
-} // namespace
-
 void installUi(Runtime& runtime, std::unique_ptr<UiBackend> backend) {
     runtime.addModel(std::make_unique<UiModel>(runtime, std::move(backend)));
     runtime.assets().addKind("sprite", [](std::string_view name) -> std::unique_ptr<Asset> {
-        return isPlainName(name) ? std::make_unique<Sprite>() : nullptr;
+        return isPlainFileName(name) ? std::make_unique<Sprite>() : nullptr;
     });
 }
 

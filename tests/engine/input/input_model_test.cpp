@@ -33,6 +33,19 @@ class InputModelTest : public testing::Test {
 protected:
     InputModelTest() { u.f.kinds.add<KeyWatcher>("KeyWatcher"); }
     void send(InputEvent e) { u.device().queue(std::move(e)); }
+    // An on-screen button "Leap" at the top right and a stick of radius 100 at the top left.
+    void loadLeapButtonAndStick() {
+        u.load(
+            Json::array({canvas("canvas", 0,
+                                Json::array({{{"id", "jump"},
+                                              {"components",
+                                               {ui_test::rectAt(1000, 0, 200, 200),
+                                                {{"kind", "TouchButton"}, {"button", "Leap"}}}}},
+                                             {{"id", "stick"},
+                                              {"components",
+                                               {ui_test::rectAt(0, 0, 400, 400),
+                                                {{"kind", "TouchStick"}, {"radius", 100}}}}}}))}));
+    }
     UiFixture u;
 };
 
@@ -234,15 +247,7 @@ TEST_F(InputModelTest, TouchAxesAndButtonsMergeTheVirtualControlsWithThePlatform
 }
 
 TEST_F(InputModelTest, OnScreenControlsFeedTheTouchLayer) {
-    u.load(Json::array({canvas("canvas", 0,
-                               Json::array({{{"id", "jump"},
-                                             {"components",
-                                              {ui_test::rectAt(1000, 0, 200, 200),
-                                               {{"kind", "TouchButton"}, {"button", "Leap"}}}}},
-                                            {{"id", "stick"},
-                                             {"components",
-                                              {ui_test::rectAt(0, 0, 400, 400),
-                                               {{"kind", "TouchStick"}, {"radius", 100}}}}}}))}));
+    loadLeapButtonAndStick();
     TouchInput& touch = u.input().touch();
     // Declared by its control, so reading it before any press is no mistake.
     EXPECT_FALSE(touch.button("Leap"));
@@ -273,15 +278,7 @@ TEST_F(InputModelTest, OnScreenControlsFeedTheTouchLayer) {
 }
 
 TEST_F(InputModelTest, OneFingerHoldsAnOnScreenButtonWhileAnotherWorksTheStick) {
-    u.load(Json::array({canvas("canvas", 0,
-                               Json::array({{{"id", "jump"},
-                                             {"components",
-                                              {ui_test::rectAt(1000, 0, 200, 200),
-                                               {{"kind", "TouchButton"}, {"button", "Leap"}}}}},
-                                            {{"id", "stick"},
-                                             {"components",
-                                              {ui_test::rectAt(0, 0, 400, 400),
-                                               {{"kind", "TouchStick"}, {"radius", 100}}}}}}))}));
+    loadLeapButtonAndStick();
     TouchInput& touch = u.input().touch();
     send(InputEvent::pointerDown({1100, 100}, 1));
     send(InputEvent::pointerDown({200, 200}, 2));
