@@ -20,11 +20,17 @@
 #include "game/combat/VIPDetection.h"
 #include "game/combat/VipCanvas.h"
 #include "game/combat/Waterflow.h"
+#include "game/frontend/Fadein_out.h"
 #include "game/frontend/InternetChecker.h"
 #include "game/frontend/LevelLaunchMenu.h"
+#include "game/frontend/LoadingRotater.h"
+#include "game/frontend/Optimizer.h"
+#include "game/frontend/SafeAera.h"
 #include "game/frontend/SoundManager.h"
 #include "game/frontend/Splash.h"
 #include "game/frontend/StoreScriptHandler.h"
+#include "game/frontend/TypeWriterScript.h"
+#include "game/frontend/sPINNERUIROTATOR.h"
 #include "game/level/GameplayScript_Handler.h"
 #include "game/level/LevelModel_Handler.h"
 #include "game/level/TimerScript.h"
@@ -43,6 +49,7 @@ void registerGameKinds(engine::KindRegistry& registry) {
     registerAnalyticsKinds(registry);
     registerSplashKinds(registry);
     registerWalletAndSoundKinds(registry);
+    registerUiBehaviourKinds(registry);
     registerLevelKinds(registry);
     registerConvoyKinds(registry);
     registerGunAndEffectsKinds(registry);
@@ -70,6 +77,15 @@ void registerSplashKinds(engine::KindRegistry& registry) {
 void registerWalletAndSoundKinds(engine::KindRegistry& registry) {
     StoreScriptHandler::describe(registry);
     SoundManager::describe(registry);
+}
+
+void registerUiBehaviourKinds(engine::KindRegistry& registry) {
+    TypeWriterScript::describe(registry);
+    Fadein_out::describe(registry);
+    LoadingRotater::describe(registry);
+    sPINNERUIROTATOR::describe(registry);
+    SafeAera::describe(registry);
+    Optimizer::describe(registry);
 }
 
 void registerLevelKinds(engine::KindRegistry& registry) {

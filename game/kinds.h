@@ -15,6 +15,7 @@ void registerAdKinds(engine::KindRegistry& registry);
 void registerAnalyticsKinds(engine::KindRegistry& registry);
 void registerSplashKinds(engine::KindRegistry& registry);
 void registerWalletAndSoundKinds(engine::KindRegistry& registry);
+void registerUiBehaviourKinds(engine::KindRegistry& registry);
 void registerLevelKinds(engine::KindRegistry& registry);
 void registerConvoyKinds(engine::KindRegistry& registry);
 void registerGunAndEffectsKinds(engine::KindRegistry& registry);
