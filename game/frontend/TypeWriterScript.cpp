@@ -52,6 +52,8 @@ engine::Routine TypeWriterScript::PlayText() {
     }
     // The text as it stands now: a later change of `story` does not change this typing.
     const std::string text = story;
+    // Room for the whole story at once, so that typing allocates nothing further.
+    txt->text.reserve(txt->text.size() + text.size());
     for (size_t at = 0; at < text.size();) {
         const size_t length = utf8CharacterLength(text, at);
         txt->text.append(text, at, length);
