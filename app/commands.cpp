@@ -51,7 +51,7 @@ int runCommand(const Options& options, Clock::time_point processStart) {
     }
     engine::HeadlessOptions headless = r.headlessOptions;
     headless.dataDir = dataDir;
-    if (!loadInputScript(r, headless.inputScript)) {
+    if (!loadInputScript(r, kinds, headless.inputScript)) {
         return 2;
     }
     engine::Runtime rt(kinds, {resolveAssetsDir(options.assetsDir), r.seed});

@@ -136,6 +136,9 @@ int playCommand(const PlayOptions& p, Clock::time_point processStart) {
         return 2;
     }
 
+    engine::KindRegistry kinds;
+    engine::registerEngineKinds(kinds);
+    game::registerGameKinds(kinds);
     engine::DesktopOptions desktop;
     desktop.width = p.width;
     desktop.height = p.height;
@@ -146,7 +149,7 @@ int playCommand(const PlayOptions& p, Clock::time_point processStart) {
     desktop.unattended = unattendedBy(p);
     desktop.device = r.headlessOptions;
     desktop.device.dataDir = dataDir;
-    if (!loadInputScript(r, desktop.device.inputScript)) {
+    if (!loadInputScript(r, kinds, desktop.device.inputScript)) {
         return 2;
     }
     std::string error;
@@ -156,9 +159,6 @@ int playCommand(const PlayOptions& p, Clock::time_point processStart) {
         fail(error);
         return 2;
     }
-    engine::KindRegistry kinds;
-    engine::registerEngineKinds(kinds);
-    game::registerGameKinds(kinds);
     engine::Runtime rt(kinds, {assetsDir, r.seed});
     if (!platform->install(rt, error)) {
         fail(error);

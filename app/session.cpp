@@ -3,10 +3,13 @@
 #include "app/autoplay.h"
 #include "app/gunner.h"
 #include "app/run_stats.h"
+#include "engine/audio/audio_system.h"
 #include "engine/data/scene_file_loader.h"
+#include "engine/input/input_model.h"
 #include "engine/input/input_script.h"
 #include "engine/scene/runtime.h"
 #include "engine/scene/watch.h"
+#include "engine/services/device_services.h"
 #include "engine/store/settings_store.h"
 #include "game/level/GameplayScript_Handler.h"
 
@@ -52,6 +55,26 @@ bool startScene(engine::SceneFileLoader& loader, const std::string& scene, bool&
     return false;
 }
 
+template <int (engine::DeviceServices::*get)() const>
+engine::Json deviceValue(engine::Runtime& rt) {
+    const auto* services = rt.findModel<engine::DeviceServices>();
+    return services != nullptr ? engine::Json((services->*get)()) : engine::Json(nullptr);
+}
+
+engine::Json listenerVolume(engine::Runtime& rt) {
+    const auto* audio = rt.findModel<engine::AudioSystem>();
+    return audio != nullptr ? engine::Json(audio->listenerVolume()) : engine::Json(nullptr);
+}
+
+// The device's display settings and the listener's volume, which no component holds.
+constexpr engine::NamedValue kNamedWatches[] = {
+    {"device.quality", deviceValue<&engine::DeviceServices::qualityLevel>},
+    {"device.frameRate", deviceValue<&engine::DeviceServices::targetFrameRate>},
+    {"device.vSync", deviceValue<&engine::DeviceServices::vSyncCount>},
+    {"device.sleepTimeout", deviceValue<&engine::DeviceServices::sleepTimeout>},
+    {"audio.listenerVolume", listenerVolume},
+};
+
 } // namespace
 
 void fail(const std::string& line) {
@@ -78,12 +101,13 @@ std::optional<engine::DataDirLock> holdDataDir(const std::filesystem::path& data
     return lock;
 }
 
-bool loadInputScript(const RunOptions& r, std::shared_ptr<const engine::InputScript>& script) {
+bool loadInputScript(const RunOptions& r, const engine::KindRegistry& kinds,
+                     std::shared_ptr<const engine::InputScript>& script) {
     if (r.input.empty()) {
         return true;
     }
     std::string error;
-    auto loaded = engine::InputScript::load(r.input, error);
+    auto loaded = engine::InputScript::load(r.input, error, &kinds);
     if (!loaded) {
         fail(error);
         return false;
@@ -108,7 +132,7 @@ std::unique_ptr<Session> Session::open(engine::Runtime& rt, const RunOptions& r,
     }
     for (const std::string& expression : r.watches) {
         std::string error;
-        auto watch = engine::Watch::parse(expression, error);
+        auto watch = engine::Watch::parse(expression, error, kNamedWatches);
         if (!watch) {
             fail("cannot watch '" + echo(expression) + "': " + error);
             return nullptr;
@@ -177,6 +201,11 @@ int Session::finish(int64_t frames, Clock::time_point processStart) {
     if (const std::string& error = rt_.trace().writeError(); !error.empty()) {
         fail("cannot write the trace file '" + echo(options_.trace.string()) + "': " + error);
         return 2;
+    }
+    if (const std::string& expired = rt_.model<engine::InputModel>().backend().scriptWaitExpired();
+        !expired.empty()) {
+        fail(expired);
+        return 4;
     }
     if (options_.until == RunOptions::Until::Outcome && !untilReached_) {
         fail("the run ended before any level outcome (--until outcome)");

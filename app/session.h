@@ -16,6 +16,7 @@
 
 namespace engine {
 class InputScript;
+class KindRegistry;
 class Runtime;
 class SettingsStore;
 class Watch;
@@ -41,7 +42,9 @@ std::optional<engine::DataDirLock> holdDataDir(const std::filesystem::path& data
 
 // The --input script, or null when none is given; false (its problem printed) when it cannot
 // be read.
-bool loadInputScript(const RunOptions& r, std::shared_ptr<const engine::InputScript>& script);
+// Clicks by call are checked against `kinds`.
+bool loadInputScript(const RunOptions& r, const engine::KindRegistry& kinds,
+                     std::shared_ptr<const engine::InputScript>& script);
 
 class Session {
 public:

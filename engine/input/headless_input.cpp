@@ -1,8 +1,10 @@
 #include "engine/input/headless_input.h"
 
+#include "engine/input/bound_call.h"
 #include "engine/scene/scene_object.h"
 #include "engine/services/device_services.h"
 #include "engine/services/headless_device.h"
+#include "engine/ui/button.h"
 #include "engine/ui/ui_model.h"
 #include "engine/ui/ui_rect.h"
 
@@ -75,7 +77,9 @@ void HeadlessInput::poll(std::vector<InputEvent>& out) {
         }
         ++next_;
         epochBound_ = false;
+        dueSince_ = -1.0;
         lastActionFrame_ = clock.frameCount();
+        lastActionTime_ = clock.realTime();
         trace(action);
         perform(action, out);
     }
@@ -86,21 +90,44 @@ void HeadlessInput::poll(std::vector<InputEvent>& out) {
 }
 
 bool HeadlessInput::ready(const ScriptAction& action) {
+    const double now = runtime_.clock().realTime();
     if (!action.afterScene.empty() && !epochBound_) {
         // The scene must start after the action before this one ran.
         if (lastStart_.name != action.afterScene || lastStart_.frame <= lastActionFrame_) {
+            waitOver(action, lastActionTime_, "a start of scene '" + action.afterScene + "'");
             return false;
         }
         epoch_ = lastStart_.time;
         epochBound_ = true;
     }
-    if (runtime_.clock().realTime() - epoch_ < action.at - kTimeSlack) {
+    if (now - epoch_ < action.at - kTimeSlack) {
         return false;
+    }
+    if (dueSince_ < 0.0) {
+        dueSince_ = now;
     }
     if (!action.whenActive.empty()) {
         const SceneObject* o = runtime_.findById(action.whenActive);
-        return o != nullptr && o->activeInHierarchy();
+        if (o == nullptr || !o->activeInHierarchy()) {
+            waitOver(action, dueSince_, "'#" + action.whenActive + "' to be active");
+            return false;
+        }
     }
+    return true;
+}
+
+// A wait that outlasts its `within` ends the run: what was waited for did not happen.
+bool HeadlessInput::waitOver(const ScriptAction& action, double since, const std::string& what) {
+    if (action.within < 0.0 || !waitExpired_.empty() ||
+        runtime_.clock().realTime() - since < action.within - kTimeSlack) {
+        return false;
+    }
+    char seconds[32];
+    std::snprintf(seconds, sizeof seconds, "%g", action.within);
+    waitExpired_ = script_->label() + ":" + std::to_string(action.line) + ": waited " + seconds +
+                   " s (within) for " + what + "; the run ends";
+    runtime_.log().error("input script " + waitExpired_);
+    runtime_.requestQuit();
     return true;
 }
 
@@ -122,7 +149,8 @@ void HeadlessInput::perform(const ScriptAction& action, std::vector<InputEvent>&
         break;
     case Type::Click:
     case Type::Press:
-        if (const auto centre = centreOf(action, verbOf(action.type))) {
+        if (const auto centre =
+                action.call ? boundCentre(action) : centreOf(action, verbOf(action.type))) {
             pointer = *centre;
             out.push_back(InputEvent::pointerDown(pointer, action.pointer));
             if (action.type == Type::Click) {
@@ -170,15 +198,31 @@ std::optional<glm::vec2> HeadlessInput::centreOf(const ScriptAction& action, con
              std::string(verb) + " '#" + action.name + "': no active object has that id; skipped");
         return std::nullopt;
     }
-    const glm::vec2 centre = uiAreaOf(*o).centre();
+    return centreOf(action, *o, "'#" + action.name + "'", verb);
+}
+
+std::optional<glm::vec2> HeadlessInput::centreOf(const ScriptAction& action, const SceneObject& o,
+                                                 const std::string& named, const char* verb) {
+    const glm::vec2 centre = uiAreaOf(o).centre();
     const UiHit hit = runtime_.model<UiModel>().hitTest(centre);
-    if (hit.handler == nullptr || &hit.handler->object() != o) {
+    if (hit.handler == nullptr || &hit.handler->object() != &o) {
         const std::string landed =
             hit.element == nullptr ? "no UI element" : "'" + hit.element->object().path() + "'";
-        warn(action, std::string(verb) + " '#" + action.name + "' at " + pointText(centre) +
-                         " lands on " + landed + " instead");
+        warn(action, std::string(verb) + " " + named + " at " + pointText(centre) + " lands on " +
+                         landed + " instead");
     }
     return centre;
+}
+
+std::optional<glm::vec2> HeadlessInput::boundCentre(const ScriptAction& action) {
+    const Button* button = topmostButtonCalling(runtime_.model<UiModel>(), *action.call);
+    if (button == nullptr) {
+        warn(action, "click '" + action.call->text +
+                         "': no active button's click makes that call; skipped");
+        return std::nullopt;
+    }
+    return centreOf(action, button->object(),
+                    "'" + action.call->text + "' ('" + button->object().path() + "')", "click");
 }
 
 void HeadlessInput::setNetwork(const ScriptAction& action) {
@@ -216,7 +260,11 @@ void HeadlessInput::trace(const ScriptAction& action) {
     case Type::Click:
     case Type::Press:
     case Type::Release:
-        fields["target"] = "#" + action.name;
+        if (action.call) {
+            fields["call"] = action.call->text;
+        } else {
+            fields["target"] = "#" + action.name;
+        }
         break;
     case Type::PointerDown:
     case Type::PointerUp:

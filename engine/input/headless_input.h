@@ -28,6 +28,8 @@ public:
     void queue(InputEvent event) { queued_.push_back(std::move(event)); }
     bool scriptDone() const { return script_ == nullptr || next_ >= script_->actions().size(); }
     bool cursorLocked() const { return cursorLocked_; }
+    // "FILE:LINE: ..." when a wait ran past its `within` and ended the run; empty otherwise.
+    const std::string& scriptWaitExpired() const override { return waitExpired_; }
 
 private:
     struct SceneStart {
@@ -37,8 +39,12 @@ private:
     };
 
     bool ready(const ScriptAction& action);
+    bool waitOver(const ScriptAction& action, double since, const std::string& what);
     void perform(const ScriptAction& action, std::vector<InputEvent>& out);
     std::optional<glm::vec2> centreOf(const ScriptAction& action, const char* verb);
+    std::optional<glm::vec2> centreOf(const ScriptAction& action, const SceneObject& o,
+                                      const std::string& named, const char* verb);
+    std::optional<glm::vec2> boundCentre(const ScriptAction& action);
     void setNetwork(const ScriptAction& action);
     void warn(const ScriptAction& action, const std::string& text);
     void trace(const ScriptAction& action);
@@ -50,6 +56,10 @@ private:
     double epoch_ = 0.0;
     bool epochBound_ = false;
     uint64_t lastActionFrame_ = 0;
+    // When the action before ran, and when this action's `at` came (below 0: not yet).
+    double lastActionTime_ = 0.0;
+    double dueSince_ = -1.0;
+    std::string waitExpired_;
     SceneStart lastStart_;
     bool sceneStarting_ = true;
     // Where each pointer was last put.

@@ -47,6 +47,12 @@ public:
     virtual void poll(std::vector<InputEvent>& out) = 0;
     virtual void cursorLockChanged(bool /*locked*/) {}
     virtual void sceneSwapped() {}
+    // The line of an input script's wait that ran past its `within` and ended the run, or
+    // empty.
+    virtual const std::string& scriptWaitExpired() const {
+        static const std::string none;
+        return none;
+    }
 };
 
 class InputModel : public RuntimeSystem {

@@ -2,8 +2,10 @@
 
 #include "engine/data/bounded_file.h"
 #include "engine/data/json_document.h"
+#include "engine/scene/kinds.h"
 #include "engine/ui/pointer_target.h"
 
+#include <algorithm>
 #include <sstream>
 
 namespace engine {
@@ -48,8 +50,9 @@ std::string inQuotes(std::string_view s) {
 // Reads one file's actions; stops at the first problem, which `error` then names.
 class Reader {
 public:
-    Reader(const JsonDocument& doc, const std::string& label, std::string& error)
-        : doc_(doc), label_(label), error_(error) {}
+    Reader(const JsonDocument& doc, const std::string& label, std::string& error,
+           const KindRegistry* kinds)
+        : doc_(doc), label_(label), error_(error), kinds_(kinds) {}
 
     bool read(std::vector<ScriptAction>& out) {
         const Json& root = doc_.root();
@@ -126,11 +129,23 @@ private:
                 if (!objectId(value, where, "whenActive", action.whenActive)) {
                     return false;
                 }
+            } else if (member == "within") {
+                if (!value.is_number() || value.get<double>() <= 0.0) {
+                    return fail(where,
+                                "within: expected seconds > 0, found " +
+                                    (value.is_number() ? value.dump() : describeType(value)));
+                }
+                action.within = value.get<double>();
             } else if (member != "value" && member != "pointer") {
-                return fail(where, "unknown member " + inQuotes(member) +
-                                       " (at, afterScene, whenActive, pointer, and one of " +
-                                       kActionList + ")");
+                return fail(where,
+                            "unknown member " + inQuotes(member) +
+                                " (at, afterScene, whenActive, within, pointer, and one of " +
+                                kActionList + ")");
             }
+        }
+        if (action.within >= 0.0 && action.afterScene.empty() && action.whenActive.empty()) {
+            return fail(at + "/within",
+                        "within limits a wait: give it with afterScene or whenActive");
         }
         if (kind == nullptr) {
             return fail(at,
@@ -223,6 +238,10 @@ private:
             return true;
         }
         case Type::Click:
+            if (value.is_string() && value.get<std::string>().find('(') != std::string::npos) {
+                return boundCall(value.get<std::string>(), where, action);
+            }
+            return objectId(value, where, member.c_str(), action.name);
         case Type::Press:
         case Type::Release:
             return objectId(value, where, member.c_str(), action.name);
@@ -260,24 +279,101 @@ private:
         return true;
     }
 
+    // "Kind.operation(arg, ...)": a kind of the registry, one of its operations, and its
+    // arguments as JSON values of the types the operation takes.
+    bool boundCall(const std::string& text, const std::string& where, ScriptAction& action) {
+        const std::string form =
+            "click: expected \"#id\" or \"Kind.operation(arguments)\", found " + inQuotes(text);
+        const size_t open = text.find('(');
+        const size_t dot = text.rfind('.', open);
+        if (dot == std::string::npos || dot == 0 || dot + 1 == open || !text.ends_with(')')) {
+            return fail(where, form);
+        }
+        BoundCall call;
+        call.text = text;
+        call.kind = text.substr(0, dot);
+        call.operation = text.substr(dot + 1, open - dot - 1);
+        const Json args =
+            Json::parse("[" + text.substr(open + 1, text.size() - open - 2) + "]", nullptr, false);
+        if (args.is_discarded()) {
+            return fail(where, "click " + inQuotes(text) +
+                                   ": the arguments are JSON values separated by commas");
+        }
+        if (kinds_ == nullptr) {
+            return fail(where,
+                        "click " + inQuotes(text) + ": no kinds registry to check it against");
+        }
+        const KindDesc* kind = kinds_->find(call.kind);
+        if (kind == nullptr || !kind->make) {
+            return fail(where, "click " + inQuotes(text) + ": no component kind is named " +
+                                   inQuotes(call.kind));
+        }
+        const OperationDesc* op = kind->operation(call.operation);
+        if (op == nullptr) {
+            return fail(where, "click " + inQuotes(text) + ": " + call.kind + " has no operation " +
+                                   inQuotes(call.operation));
+        }
+        if (args.size() != op->args.size()) {
+            return fail(where, "click " + inQuotes(text) + ": " + call.kind + "." + call.operation +
+                                   " takes " + std::to_string(op->args.size()) +
+                                   " argument(s), found " + std::to_string(args.size()));
+        }
+        for (size_t i = 0; i < args.size(); ++i) {
+            if (!argumentFits(args[i], op->args[i])) {
+                return fail(where, "click " + inQuotes(text) + ": argument " +
+                                       std::to_string(i + 1) + ": expected " +
+                                       op->args[i].describe() + ", found " + args[i].dump());
+            }
+            call.args.push_back(args[i]);
+        }
+        action.call = std::move(call);
+        return true;
+    }
+
+    static bool argumentFits(const Json& arg, const TypeDesc& type) {
+        switch (type.kind) {
+        case ValueKind::Number:
+            return arg.is_number();
+        case ValueKind::Integer:
+            return arg.is_number_integer();
+        case ValueKind::Bool:
+            return arg.is_boolean();
+        case ValueKind::String:
+            return arg.is_string();
+        case ValueKind::Object:
+        case ValueKind::Component: {
+            std::string_view id;
+            std::string_view kind;
+            return arg.is_string() && parseReference(arg.get<std::string>(), id, kind) &&
+                   kind.empty() == (type.kind == ValueKind::Object);
+        }
+        case ValueKind::Vector3:
+            return arg.is_array() && arg.size() == 3 &&
+                   std::ranges::all_of(arg, [](const Json& e) { return e.is_number(); });
+        default:
+            return false;
+        }
+    }
+
     const JsonDocument& doc_;
     const std::string& label_;
     std::string& error_;
+    const KindRegistry* kinds_;
 };
 
 } // namespace
 
-std::optional<InputScript> InputScript::load(const std::filesystem::path& file,
-                                             std::string& error) {
+std::optional<InputScript> InputScript::load(const std::filesystem::path& file, std::string& error,
+                                             const KindRegistry* kinds) {
     const auto text = readBoundedFile(file, kDataFileLimit, error);
     if (!text) {
         return std::nullopt;
     }
-    return parse(*text, file.string(), error);
+    return parse(*text, file.string(), error, kinds);
 }
 
 std::optional<InputScript> InputScript::parse(std::string_view text, const std::string& label,
-                                              std::string& error) {
+                                              std::string& error, const KindRegistry* kinds) {
     auto parsed = JsonDocument::parse(text);
     if (const auto* bad = std::get_if<JsonParseError>(&parsed)) {
         error = label + ":" + std::to_string(bad->line) + ": " + bad->message;
@@ -285,7 +381,7 @@ std::optional<InputScript> InputScript::parse(std::string_view text, const std::
     }
     InputScript script;
     script.label_ = label;
-    Reader reader(std::get<JsonDocument>(parsed), label, error);
+    Reader reader(std::get<JsonDocument>(parsed), label, error, kinds);
     if (!reader.read(script.actions_)) {
         return std::nullopt;
     }

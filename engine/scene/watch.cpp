@@ -5,18 +5,30 @@
 
 namespace engine {
 
-std::optional<Watch> Watch::parse(std::string_view expression, std::string& error) {
+std::optional<Watch> Watch::parse(std::string_view expression, std::string& error,
+                                  std::span<const NamedValue> named) {
     Watch w;
     w.expression_ = std::string(expression);
     if (expression == "timescale") {
         w.kind_ = Kind::TimeScale;
         return w;
     }
+    for (const NamedValue& value : named) {
+        if (expression == value.name) {
+            w.kind_ = Kind::Named;
+            w.readNamed_ = value.read;
+            return w;
+        }
+    }
     const size_t dot = expression.rfind('.');
     std::string_view id;
     std::string_view kind;
     if (dot == std::string_view::npos || !parseReference(expression.substr(0, dot), id, kind)) {
         error = "expected '#id:Kind.field', '#id.active' or 'timescale'";
+        for (const NamedValue& value : named) {
+            error += std::string(value.name == named.front().name ? " or one of '" : ", '") +
+                     value.name + "'";
+        }
         return std::nullopt;
     }
     w.id_ = std::string(id);
@@ -35,6 +47,9 @@ std::optional<Watch> Watch::parse(std::string_view expression, std::string& erro
 Json Watch::read(Runtime& runtime) const {
     if (kind_ == Kind::TimeScale) {
         return runtime.clock().timeScale();
+    }
+    if (kind_ == Kind::Named) {
+        return readNamed_(runtime);
     }
     SceneObject* o = runtime.findById(id_);
     if (o == nullptr) {

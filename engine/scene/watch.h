@@ -6,24 +6,32 @@
 #include "engine/scene/field_types.h"
 
 #include <optional>
+#include <span>
 #include <string>
 
 namespace engine {
 
 class Runtime;
 
+// A value that a watch names by itself ("device.quality"), read by a layer above the scene.
+struct NamedValue {
+    const char* name;
+    Json (*read)(Runtime& runtime);
+};
+
 class Watch {
 public:
     // Null, with `error` saying what is wrong (without the expression, which the caller quotes),
-    // when the expression is malformed.
-    static std::optional<Watch> parse(std::string_view expression, std::string& error);
+    // when the expression is malformed. `named` adds the values the caller can read by name.
+    static std::optional<Watch> parse(std::string_view expression, std::string& error,
+                                      std::span<const NamedValue> named = {});
 
     // Reads the value now and reports it when it changed.
     void check(Runtime& runtime);
     const std::string& expression() const { return expression_; }
 
 private:
-    enum class Kind { Field, Active, TimeScale };
+    enum class Kind { Field, Active, TimeScale, Named };
     Json read(Runtime& runtime) const;
 
     std::string expression_;
@@ -31,6 +39,7 @@ private:
     std::string id_;
     std::string component_;
     std::string field_;
+    Json (*readNamed_)(Runtime&) = nullptr;
     std::optional<Json> last_;
 };
 

@@ -29,6 +29,9 @@ DeviceServices::DeviceServices(Runtime& runtime, std::unique_ptr<DeviceBackend> 
 DeviceServices::~DeviceServices() = default;
 
 void DeviceServices::quit() {
+    if (runtime_.trace().enabled()) {
+        runtime_.trace().write("quit", nlohmann::ordered_json::object());
+    }
     runtime_.requestQuit();
 }
 

@@ -35,6 +35,7 @@ public:
     void poll(std::vector<InputEvent>& out) override;
     void cursorLockChanged(bool locked) override;
     void sceneSwapped() override { script_.sceneSwapped(); }
+    const std::string& scriptWaitExpired() const override { return script_.scriptWaitExpired(); }
 
     // SDL's key for one of ours, and back; nothing for keys the game does not name.
     static std::optional<Key> keyOf(SDL_Scancode scancode);

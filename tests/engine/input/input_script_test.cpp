@@ -287,3 +287,157 @@ TEST(InputScriptPlay, TheNetworkActionFlipsTheHeadlessSwitch) {
 }
 
 } // namespace
+
+// [SECTION] Clicks that name their button by the call its click makes
+
+namespace {
+
+// Notes "n why@frame" for each pick.
+class Picker : public Component {
+public:
+    std::vector<std::string> picks;
+    void pick(int n, std::string why) {
+        picks.push_back(std::to_string(n) + " " + why + "@" +
+                        std::to_string(runtime().clock().frameCount()));
+    }
+};
+
+void describePicker(KindRegistry& kinds) {
+    kinds.add<Picker>("Picker").op("pick", &Picker::pick);
+}
+
+std::optional<InputScript> parseWithKinds(const std::string& text, std::string& error) {
+    KindRegistry kinds;
+    registerEngineKinds(kinds);
+    describePicker(kinds);
+    return InputScript::parse(text, "play.json", error, &kinds);
+}
+
+std::shared_ptr<const InputScript> scriptWithKinds(const std::string& text) {
+    std::string error;
+    auto parsed = parseWithKinds(text, error);
+    if (!parsed) {
+        ADD_FAILURE() << error;
+        return nullptr;
+    }
+    return std::make_shared<const InputScript>(std::move(*parsed));
+}
+
+// A button whose click picks `n` for `why` (and whose press and release its Probe notes).
+Json picking(const std::string& id, float x, int n, const char* why) {
+    Json b = button(id, x, 0, 100, 100);
+    b["components"][2]["onClick"] = Json::array(
+        {{{"target", "#picker:Picker"}, {"call", "pick"}, {"args", Json::array({n, why})}}});
+    return b;
+}
+
+} // namespace
+
+TEST(InputScriptFile, AClickByCallNamesAKindItsOperationAndArgumentsOfTheirTypes) {
+    const ErrorCase cases[] = {
+        {R"js({ "actions": [ { "click": "Pickr.pick(1, \"a\")" } ] })js",
+         "play.json:1: click 'Pickr.pick(1, \"a\")': no component kind is named 'Pickr'"},
+        {R"js({ "actions": [ { "click": "Picker.choose(1, \"a\")" } ] })js",
+         "play.json:1: click 'Picker.choose(1, \"a\")': Picker has no operation 'choose'"},
+        {R"js({ "actions": [ { "click": "Picker.pick(1)" } ] })js",
+         "play.json:1: click 'Picker.pick(1)': Picker.pick takes 2 argument(s), found 1"},
+        {R"js({ "actions": [ { "click": "Picker.pick(\"1\", \"a\")" } ] })js",
+         "play.json:1: click 'Picker.pick(\"1\", \"a\")': argument 1: expected an integer, found "
+         "\"1\""},
+        {R"js({ "actions": [ { "click": "Picker.pick(1.5, \"a\")" } ] })js",
+         "play.json:1: click 'Picker.pick(1.5, \"a\")': argument 1: expected an integer"},
+        {R"js({ "actions": [ { "click": "Picker.pick(1, true)" } ] })js",
+         "play.json:1: click 'Picker.pick(1, true)': argument 2: expected a string, found true"},
+        {R"js({ "actions": [ { "click": "Picker.pick(1, a)" } ] })js",
+         "play.json:1: click 'Picker.pick(1, a)': the arguments are JSON values"},
+        {R"js({ "actions": [ { "click": "pick(1)" } ] })js",
+         "play.json:1: click: expected \"#id\" or \"Kind.operation(arguments)\", found 'pick(1)'"},
+        {R"js({ "actions": [ { "click": "Text.setText(\"x\"" } ] })js",
+         "play.json:1: click: expected \"#id\" or \"Kind.operation(arguments)\""},
+        {R"js({ "actions": [ { "click": "#a", "within": 2 } ] })js",
+         "play.json:1: within limits a wait: give it with afterScene or whenActive"},
+        {R"js({ "actions": [ { "whenActive": "#a", "click": "#a", "within": 0 } ] })js",
+         "play.json:1: within: expected seconds > 0, found 0"},
+        {R"js({ "actions": [ { "afterScene": "Menu", "click": "#a", "within": "2" } ] })js",
+         "play.json:1: within: expected seconds > 0, found a string"},
+    };
+    for (const ErrorCase& c : cases) {
+        std::string error;
+        EXPECT_FALSE(parseWithKinds(c.text, error)) << c.text;
+        EXPECT_THAT(error, testing::StartsWith(c.error)) << c.text;
+        EXPECT_EQ(error.find('\n'), std::string::npos) << error;
+    }
+    // An engine kind's operation, and a script read without the kinds, which cannot check it.
+    std::string error;
+    EXPECT_TRUE(
+        parseWithKinds(R"js({ "actions": [ { "click": "Text.setText(\"x\")" } ] })js", error))
+        << error;
+    EXPECT_FALSE(InputScript::parse(
+        R"js({ "actions": [ { "click": "Picker.pick(1, \"a\")" } ] })js", "play.json", error));
+    EXPECT_THAT(error, HasSubstr("no kinds registry"));
+}
+
+TEST(InputScriptPlay, AClickByCallLandsOnTheTopmostActiveButtonWhoseClickMakesIt) {
+    HeadlessOptions options;
+    options.inputScript = scriptWithKinds(R"js({ "actions": [
+  { "at": 0.5, "click": "Picker.pick(2, \"a\")" },
+  { "at": 1, "click": "Picker.pick(3, \"a\")" },
+  { "at": 1.5, "click": "Picker.pick(1, \"a\")" }
+] })js");
+    UiFixture u(options);
+    describePicker(u.f.kinds);
+    // "hidden" makes the same call as "two" and comes after it, but is inactive; "low" makes it
+    // too, on a canvas below.
+    Json hidden = picking("hidden", 800, 2, "a");
+    hidden["active"] = false;
+    u.load(Json::array({{{"id", "picker"}, {"components", {{{"kind", "Picker"}}}}},
+                        canvas("lower", 0, Json::array({picking("low", 400, 2, "a")})),
+                        canvas("upper", 1,
+                               Json::array({picking("one", 0, 1, "a"), picking("two", 200, 2, "a"),
+                                            picking("other", 600, 2, "b"), hidden}))}));
+    u.traceLines();
+    u.f.advance(2.0);
+    EXPECT_THAT(u.get<Picker>("picker").picks, ElementsAre("2 a@30", "1 a@90"));
+    EXPECT_THAT(u.calls("two"), ElementsAre("pressed@30", "released@30"));
+    EXPECT_THAT(u.calls("low"), IsEmpty());
+    EXPECT_THAT(u.calls("one"), ElementsAre("pressed@90", "released@90"));
+    EXPECT_TRUE(u.f.logs().contains("input script play.json:3: click 'Picker.pick(3, \"a\")': no "
+                                    "active button's click makes that call; skipped"))
+        << u.logText();
+    EXPECT_EQ(Json::parse(u.trace.front()),
+              Json::parse(R"js({"t":0.5,"frame":30,"kind":"input","line":2,"action":"click",
+                              "call":"Picker.pick(2, \"a\")"})js"));
+}
+
+TEST(InputScriptPlay, AWaitThatOutlastsItsWithinEndsTheRunWithItsLine) {
+    UiFixture u(playing(R"js({ "actions": [
+  { "whenActive": "#ok", "within": 1, "click": "#ok" },
+  { "afterScene": "Game", "within": 2, "keyDown": "A" }
+] })js"));
+    u.load(menu());
+    u.f.frames(59);
+    EXPECT_FALSE(u.rt().quitRequested());
+    EXPECT_TRUE(u.device().scriptWaitExpired().empty());
+    // Within the limit, the object shows and the action runs; the next wait starts then.
+    u.object("ok").setActive(true);
+    u.f.frame();
+    EXPECT_THAT(u.calls("ok"), ElementsAre("pressed@60", "released@60", "clicked@60"));
+    u.f.frames(119);
+    EXPECT_FALSE(u.rt().quitRequested());
+    u.f.frame();
+    EXPECT_TRUE(u.rt().quitRequested());
+    EXPECT_EQ(u.device().scriptWaitExpired(),
+              "play.json:3: waited 2 s (within) for a start of scene 'Game'; the run ends");
+}
+
+TEST(InputScriptPlay, TheGamesQuitWritesAQuitRow) {
+    UiFixture u;
+    u.load(menu());
+    u.traceLines();
+    u.f.frame();
+    u.rt().model<DeviceServices>().quit();
+    EXPECT_TRUE(u.rt().quitRequested());
+    ASSERT_FALSE(u.trace.empty());
+    EXPECT_EQ(Json::parse(u.trace.back()),
+              Json::parse(R"js({"t":0.016667,"frame":1,"kind":"quit"})js"));
+}
