@@ -138,3 +138,67 @@ TEST_F(RunOptionsCli, ABadValueIsOneLineAndTheUsageAndExit2) {
 }
 
 } // namespace
+
+namespace {
+
+class WaitCli : public RunOptionsCli {};
+
+TEST_F(WaitCli, AWaitThatRunsOutEndsTheRunWithOneLineAndExit4) {
+    dir.write("wait.json", R"({ "actions": [
+  { "whenActive": "#corner", "within": 1, "click": "#corner" },
+  { "afterScene": "Menu", "within": 0.5, "keyDown": "A" }
+] })");
+    const std::string script = (dir.path() / "wait.json").string();
+    const Result r = run({"--input", script, "--seconds", "10"});
+    EXPECT_EQ(r.code, 4);
+    EXPECT_THAT(r.err, testing::EndsWith("\nconvoy: " + script +
+                                         ":3: waited 0.5 s (within) for a start of scene 'Menu'; "
+                                         "the run ends\n"));
+    // The click happened: the wait for an active object was over at once.
+    EXPECT_EQ(run({"--input", script, "--seconds", "0.4"}).code, 0);
+}
+
+TEST_F(WaitCli, ABoundClickThatNoButtonMakesIsAWarningAndAnUnknownOperationExit2) {
+    dir.write("call.json", R"js({ "actions": [
+  { "at": 0.1, "click": "Text.setText(\"gone\")" },
+  { "at": 0.2, "click": "#corner" }
+] })js");
+    const std::string trace = (dir.path() / "t.jsonl").string();
+    Result r =
+        run({"--input", (dir.path() / "call.json").string(), "--seconds", "1", "--trace", trace});
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_THAT(r.err, HasSubstr("no active button's click makes that call; skipped"));
+    EXPECT_THAT(traced("call"), testing::Contains("12 #door setActive"));
+
+    dir.write("bad.json", R"js({ "actions": [ { "click": "Text.setTxt(\"x\")" } ] })js");
+    const std::string bad = (dir.path() / "bad.json").string();
+    r = run({"--input", bad});
+    EXPECT_EQ(r.code, 2);
+    EXPECT_EQ(r.err, "convoy: " + bad +
+                         ":1: click 'Text.setTxt(\"x\")': Text has no operation "
+                         "'setTxt'\n");
+}
+
+TEST_F(WaitCli, TheDeviceSettingsAndTheListenerVolumeCanBeWatched) {
+    const std::string trace = (dir.path() / "t.jsonl").string();
+    const Result r = run({"--frames", "2", "--trace", trace, "--watch", "device.quality", "--watch",
+                          "device.frameRate", "--watch", "device.vSync", "--watch",
+                          "device.sleepTimeout", "--watch", "audio.listenerVolume"});
+    ASSERT_EQ(r.code, 0) << r.err;
+    std::vector<std::string> watched;
+    std::istringstream in(readFile(trace));
+    for (std::string line; std::getline(in, line);) {
+        const auto j = nlohmann::json::parse(line);
+        if (j["kind"] == "watch") {
+            watched.push_back(j["watch"].get<std::string>() + "=" + j["value"].dump());
+        }
+    }
+    EXPECT_THAT(watched,
+                testing::ElementsAre("device.quality=2", "device.frameRate=-1", "device.vSync=1",
+                                     "device.sleepTimeout=-2", "audio.listenerVolume=1.0"));
+    const Result bad = run({"--watch", "device.colour"});
+    EXPECT_EQ(bad.code, 2);
+    EXPECT_THAT(bad.err, HasSubstr("or one of 'device.quality', 'device.frameRate'"));
+}
+
+} // namespace
