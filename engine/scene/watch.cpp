@@ -24,11 +24,11 @@ std::optional<Watch> Watch::parse(std::string_view expression, std::string& erro
     std::string_view id;
     std::string_view kind;
     if (dot == std::string_view::npos || !parseReference(expression.substr(0, dot), id, kind)) {
-        error = "expected '#id:Kind.field', '#id.active' or 'timescale'";
-        for (const NamedValue& value : named) {
-            error += std::string(value.name == named.front().name ? " or one of '" : ", '") +
-                     value.name + "'";
-        }
+        // The named values are in docs/cli.md; the first stands for them, to keep the line short.
+        error = named.empty() ? "expected '#id:Kind.field', '#id.active' or 'timescale'"
+                              : std::string("expected '#id:Kind.field', '#id.active', 'timescale' "
+                                            "or '") +
+                                    named.front().name + "', ...";
         return std::nullopt;
     }
     w.id_ = std::string(id);

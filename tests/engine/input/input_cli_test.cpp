@@ -198,7 +198,7 @@ TEST_F(WaitCli, TheDeviceSettingsAndTheListenerVolumeCanBeWatched) {
                                      "device.sleepTimeout=-2", "audio.listenerVolume=1.0"));
     const Result bad = run({"--watch", "device.colour"});
     EXPECT_EQ(bad.code, 2);
-    EXPECT_THAT(bad.err, HasSubstr("or one of 'device.quality', 'device.frameRate'"));
+    EXPECT_THAT(bad.err, HasSubstr("'timescale' or 'device.quality', ..."));
 }
 
 } // namespace
