@@ -94,7 +94,7 @@ bool HeadlessInput::ready(const ScriptAction& action) {
     if (!action.afterScene.empty() && !epochBound_) {
         // The scene must start after the action before this one ran.
         if (lastStart_.name != action.afterScene || lastStart_.frame <= lastActionFrame_) {
-            waitOver(action, lastActionTime_, "a start of scene '" + action.afterScene + "'");
+            waitOver(action, lastActionTime_, Wait::Scene);
             return false;
         }
         epoch_ = lastStart_.time;
@@ -109,7 +109,7 @@ bool HeadlessInput::ready(const ScriptAction& action) {
     if (!action.whenActive.empty()) {
         const SceneObject* o = runtime_.findById(action.whenActive);
         if (o == nullptr || !o->activeInHierarchy()) {
-            waitOver(action, dueSince_, "'#" + action.whenActive + "' to be active");
+            waitOver(action, dueSince_, Wait::Object);
             return false;
         }
     }
@@ -117,11 +117,13 @@ bool HeadlessInput::ready(const ScriptAction& action) {
 }
 
 // A wait that outlasts its `within` ends the run: what was waited for did not happen.
-bool HeadlessInput::waitOver(const ScriptAction& action, double since, const std::string& what) {
+bool HeadlessInput::waitOver(const ScriptAction& action, double since, Wait wait) {
     if (action.within < 0.0 || !waitExpired_.empty() ||
         runtime_.clock().realTime() - since < action.within - kTimeSlack) {
         return false;
     }
+    const std::string what = wait == Wait::Scene ? "a start of scene '" + action.afterScene + "'"
+                                                 : "'#" + action.whenActive + "' to be active";
     char seconds[32];
     std::snprintf(seconds, sizeof seconds, "%g", action.within);
     waitExpired_ = script_->label() + ":" + std::to_string(action.line) + ": waited " + seconds +

@@ -3,7 +3,9 @@
 // runs, in file order, every action whose time has come (and whose object is active, when it
 // waits for one); an action never runs before the one above it. A click, press or release of
 // "#id" puts the action's pointer at the centre of that object's UI rectangle, so it goes through
-// the UI's hit test as a finger would. Every action it runs writes an "input" line to the trace.
+// the UI's hit test as a finger would; a click by call ("Kind.operation(args)") does the same on
+// the topmost active button whose click makes that call. A wait that runs past its `within`
+// ends the run. Every action it runs writes an "input" line to the trace.
 
 #include "engine/input/input_model.h"
 #include "engine/input/input_script.h"
@@ -39,7 +41,8 @@ private:
     };
 
     bool ready(const ScriptAction& action);
-    bool waitOver(const ScriptAction& action, double since, const std::string& what);
+    enum class Wait { Scene, Object };
+    bool waitOver(const ScriptAction& action, double since, Wait wait);
     void perform(const ScriptAction& action, std::vector<InputEvent>& out);
     std::optional<glm::vec2> centreOf(const ScriptAction& action, const char* verb);
     std::optional<glm::vec2> centreOf(const ScriptAction& action, const SceneObject& o,

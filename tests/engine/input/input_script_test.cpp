@@ -428,6 +428,17 @@ TEST(InputScriptPlay, AWaitThatOutlastsItsWithinEndsTheRunWithItsLine) {
     EXPECT_TRUE(u.rt().quitRequested());
     EXPECT_EQ(u.device().scriptWaitExpired(),
               "play.json:3: waited 2 s (within) for a start of scene 'Game'; the run ends");
+
+    // A wait for an object counts from the action's time, not from the run's start.
+    UiFixture late(playing(R"({ "actions": [
+  { "at": 1, "whenActive": "#ok", "within": 0.5, "click": "#ok" }
+] })"));
+    late.load(menu());
+    late.f.frames(89);
+    EXPECT_FALSE(late.rt().quitRequested());
+    late.f.frame();
+    EXPECT_EQ(late.device().scriptWaitExpired(),
+              "play.json:2: waited 0.5 s (within) for '#ok' to be active; the run ends");
 }
 
 TEST(InputScriptPlay, TheGamesQuitWritesAQuitRow) {
