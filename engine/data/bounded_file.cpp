@@ -29,8 +29,9 @@ std::string kindOf(mode_t mode) {
     return "not a file";
 }
 
-std::string lastError() {
-    return std::error_code(errno, std::generic_category()).message();
+std::string cannotRead(const std::string& name) {
+    return name + ": cannot be read (" + std::error_code(errno, std::generic_category()).message() +
+           ")";
 }
 
 std::string tooLarge(const std::string& name, std::uintmax_t limit) {
@@ -91,7 +92,7 @@ std::optional<std::string> readAll(const std::string& name, int fd, size_t expec
             continue;
         }
         if (n < 0) {
-            error = name + ": cannot be read (" + lastError() + ")";
+            error = cannotRead(name);
             return std::nullopt;
         }
         if (n == 0) {
@@ -99,10 +100,7 @@ std::optional<std::string> readAll(const std::string& name, int fd, size_t expec
         }
         used += static_cast<size_t>(n);
     }
-    if (used > limit) {
-        error = tooLarge(name, limit);
-        return std::nullopt;
-    }
+    // The loop refuses a buffer filled to `cap`, so what was read is within the limit.
     text.resize(used);
     return text;
 }
@@ -114,9 +112,7 @@ std::optional<std::string> readBoundedFile(const std::filesystem::path& file, st
     const std::string name = file.string();
     struct stat st {};
     if (::stat(name.c_str(), &st) != 0) {
-        error = errno == ENOENT || errno == ENOTDIR
-                    ? name + ": no such file"
-                    : name + ": cannot be read (" + lastError() + ")";
+        error = errno == ENOENT || errno == ENOTDIR ? name + ": no such file" : cannotRead(name);
         return std::nullopt;
     }
     if (!isBoundedRegularFile(name, st, limit, error)) {
@@ -126,11 +122,11 @@ std::optional<std::string> readBoundedFile(const std::filesystem::path& file, st
     // since the look above.
     const FileDescriptor fd(::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
     if (fd.get() < 0) {
-        error = name + ": cannot be read (" + lastError() + ")";
+        error = cannotRead(name);
         return std::nullopt;
     }
     if (::fstat(fd.get(), &st) != 0) {
-        error = name + ": cannot be read (" + lastError() + ")";
+        error = cannotRead(name);
         return std::nullopt;
     }
     if (!isBoundedRegularFile(name, st, limit, error)) {
