@@ -20,12 +20,17 @@
 #include "game/combat/VIPDetection.h"
 #include "game/combat/VipCanvas.h"
 #include "game/combat/Waterflow.h"
+#include "game/frontend/ExtraScreens.h"
 #include "game/frontend/Fadein_out.h"
 #include "game/frontend/InternetChecker.h"
 #include "game/frontend/LevelLaunchMenu.h"
+#include "game/frontend/LevelSelection.h"
 #include "game/frontend/LoadingRotater.h"
+#include "game/frontend/MainMenu_Ads.h"
+#include "game/frontend/MainMenu_Manager.h"
 #include "game/frontend/Optimizer.h"
 #include "game/frontend/SafeAera.h"
+#include "game/frontend/SceneLink.h"
 #include "game/frontend/SoundManager.h"
 #include "game/frontend/Splash.h"
 #include "game/frontend/StoreScriptHandler.h"
@@ -48,6 +53,7 @@ void registerGameKinds(engine::KindRegistry& registry) {
     registerAdKinds(registry);
     registerAnalyticsKinds(registry);
     registerSplashKinds(registry);
+    registerMenuKinds(registry);
     registerWalletAndSoundKinds(registry);
     registerUiBehaviourKinds(registry);
     registerLevelKinds(registry);
@@ -72,6 +78,14 @@ void registerAnalyticsKinds(engine::KindRegistry& registry) {
 void registerSplashKinds(engine::KindRegistry& registry) {
     Splash::describe(registry);
     InternetChecker::describe(registry);
+}
+
+void registerMenuKinds(engine::KindRegistry& registry) {
+    MainMenu_Manager::describe(registry);
+    MainMenu_Ads::describe(registry);
+    ExtraScreens::describe(registry);
+    LevelSelection::describe(registry);
+    SceneLink::describe(registry);
 }
 
 void registerWalletAndSoundKinds(engine::KindRegistry& registry) {

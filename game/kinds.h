@@ -14,6 +14,7 @@ void registerGameKinds(engine::KindRegistry& registry);
 void registerAdKinds(engine::KindRegistry& registry);
 void registerAnalyticsKinds(engine::KindRegistry& registry);
 void registerSplashKinds(engine::KindRegistry& registry);
+void registerMenuKinds(engine::KindRegistry& registry);
 void registerWalletAndSoundKinds(engine::KindRegistry& registry);
 void registerUiBehaviourKinds(engine::KindRegistry& registry);
 void registerLevelKinds(engine::KindRegistry& registry);

@@ -10,6 +10,7 @@
 #include "engine/ui/ui_image.h"
 #include "game/combat/CameraEffect.h"
 #include "game/combat/Convey.h"
+#include "game/common/LoadingView.h"
 #include "game/common/StoredKeys.h"
 #include "game/frontend/SoundManager.h"
 #include "game/frontend/StoreScriptHandler.h"
@@ -326,17 +327,8 @@ void GameplayScript_Handler::restartGame() {
 }
 
 engine::Routine GameplayScript_Handler::LoadScene() {
-    loadingScreen->setActive(true);
-    const auto load =
-        runtime().loadScene(runtime().activeSceneName(), engine::LoadMode::Background);
-    while (load != nullptr && !load->done() && !load->cancelled()) {
-        const float progress = load->progress();
-        loading_Text->setText(std::to_string(static_cast<int>(progress * 100.0f)) + "%");
-        if (LoadingImage) {
-            LoadingImage->setFillAmount(progress);
-        }
-        co_await engine::nextFrame();
-    }
+    return loadBehindPanel(runtime(), {loadingScreen, loading_Text, LoadingImage},
+                           runtime().activeSceneName());
 }
 
 void GameplayScript_Handler::home() {
