@@ -50,6 +50,14 @@ std::string typeName(const engine::TypeDesc& type, const engine::KindRegistry& k
         return "list of " + (type.element ? typeName(*type.element, kinds) : "values");
     case ValueKind::Event:
         return "event";
+    case ValueKind::Record: {
+        std::string fields;
+        for (const engine::RecordField& f : type.record->fields) {
+            fields +=
+                (fields.empty() ? "" : ", ") + std::string(f.name) + ": " + typeName(f.type, kinds);
+        }
+        return std::string("record ") + type.record->name + " {" + fields + "}";
+    }
     case ValueKind::Enum: {
         std::string names;
         for (const auto& n : type.enumNames) {

@@ -438,6 +438,15 @@ private:
                 }
             }
             break;
+        case ValueKind::Record:
+            if (value.is_object()) {
+                for (auto& [key, item] : value.items()) {
+                    if (const RecordField* field = type.record->field(key)) {
+                        rewriteRefs(item, field->type, mapId);
+                    }
+                }
+            }
+            break;
         default:
             break;
         }
@@ -478,6 +487,23 @@ private:
             }
         }
         return nullptr;
+    }
+
+    // An override of a record changes the record fields it names, records within it alike; the
+    // others keep the template's values.
+    static void mergeRecord(Json& into, const Json& from, const RecordDesc& record) {
+        if (!into.is_object() || !from.is_object()) {
+            into = from;
+            return;
+        }
+        for (const auto& [key, value] : from.items()) {
+            const RecordField* field = record.field(key);
+            if (field != nullptr && field->type.kind == ValueKind::Record && into.contains(key)) {
+                mergeRecord(into[key], value, *field->type.record);
+            } else {
+                into[key] = value;
+            }
+        }
     }
 
     // "overrides": {"localId:Kind": {"field": value}} changes fields of a template's component;
@@ -521,8 +547,8 @@ private:
                     }
                     continue;
                 }
-                if (const FieldDesc* field = comp->kind->field(name);
-                    field == nullptr || !field->read) {
+                const FieldDesc* field = comp->kind->field(name);
+                if (field == nullptr || !field->read) {
                     error(fieldAt, target->path, kindName + "." + name,
                           field == nullptr ? "unknown field of " + kindName
                                            : "reported by " + kindName + ", not set in files");
@@ -531,10 +557,13 @@ private:
                 auto existing = std::find_if(comp->fields.begin(), comp->fields.end(),
                                              [&](const FieldValue& f) { return f.name == name; });
                 FieldValue replacement{name, value, place(fieldAt)};
-                if (existing != comp->fields.end()) {
-                    *existing = std::move(replacement);
-                } else {
+                if (existing == comp->fields.end()) {
                     comp->fields.push_back(std::move(replacement));
+                } else if (field->type.kind == ValueKind::Record) {
+                    mergeRecord(existing->value, value, *field->type.record);
+                    existing->place = replacement.place;
+                } else {
+                    *existing = std::move(replacement);
                 }
             }
         }
@@ -582,8 +611,25 @@ private:
             return true;
         case ValueKind::Event:
             return checkEvent(v, why);
+        case ValueKind::Record:
+            return (v.is_object() || expected()) && checkRecord(v, *type.record, why);
         }
         return expected();
+    }
+
+    bool checkRecord(const Json& v, const RecordDesc& record, std::string& why) {
+        for (const auto& [key, value] : v.items()) {
+            const RecordField* field = record.field(key);
+            if (field == nullptr) {
+                why = key + ": unknown field of " + record.name;
+                return false;
+            }
+            if (!checkValue(value, field->type, why)) {
+                why = key + ": " + why;
+                return false;
+            }
+        }
+        return true;
     }
 
     bool checkReference(const Json& v, const TypeDesc& type, std::string& why) {

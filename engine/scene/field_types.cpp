@@ -33,6 +33,13 @@ std::string TypeDesc::describe() const {
         return "a list of " + (element ? element->describe() : std::string("values"));
     case ValueKind::Event:
         return "a list of calls {\"target\": \"#id:Kind\", \"call\": \"operation\", \"args\": []}";
+    case ValueKind::Record: {
+        std::string names;
+        for (const RecordField& f : record->fields) {
+            names += (names.empty() ? "" : ", ") + std::string(f.name);
+        }
+        return std::string("a ") + record->name + " {" + names + "}";
+    }
     case ValueKind::Enum: {
         std::string names;
         for (const auto& n : enumNames) {
@@ -202,6 +209,42 @@ const std::vector<std::pair<const char*, std::vector<TypeDesc>>>& objectOperatio
         {"destroy", {}},
     };
     return ops;
+}
+
+// [SECTION] Records
+
+const RecordField* RecordDesc::field(std::string_view fieldName) const {
+    for (const RecordField& f : fields) {
+        if (fieldName == f.name) {
+            return &f;
+        }
+    }
+    return nullptr;
+}
+
+void RecordDesc::read(void* record, const Json& j, BindContext& ctx) const {
+    const char* outer = ctx.fieldName;
+    for (const auto& [key, value] : j.items()) {
+        if (const RecordField* f = field(key)) {
+            ctx.fieldName = f->name;
+            f->read(record, value, ctx);
+        }
+    }
+    ctx.fieldName = outer;
+}
+
+Json RecordDesc::write(const void* record) const {
+    Json out = Json::object();
+    for (const RecordField& f : fields) {
+        out[f.name] = f.write(record);
+    }
+    return out;
+}
+
+void RecordDesc::remap(void* record, const RemapContext& ctx) const {
+    for (const RecordField& f : fields) {
+        f.remap(record, ctx);
+    }
 }
 
 // [SECTION] Scene events

@@ -14,10 +14,12 @@
 //   list     std::vector<E>         [ ... ]
 //   event    SceneEvent             [ { "target": "#id:Kind", "call": "op", "args": [ ... ] } ]
 //   enum     an enum, by name       "TopLeft"
+//   record   a described struct     { "text": "Go", "at": "#spawn" }
 
 #include "engine/core/types.h"
 #include "engine/scene/handle.h"
 
+#include <functional>
 #include <glm/glm.hpp>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -34,6 +36,7 @@ class Component;
 class SceneObject;
 class Runtime;
 struct OperationDesc;
+struct RecordDesc;
 
 using Json = nlohmann::ordered_json;
 
@@ -57,6 +60,7 @@ enum class ValueKind {
     List,
     Event,
     Enum,
+    Record,
 };
 
 struct TypeDesc {
@@ -73,6 +77,8 @@ struct TypeDesc {
     const char* assetKind = "";
     std::shared_ptr<const TypeDesc> element;
     std::vector<std::string> enumNames;
+    // Records: the named fields of the struct, described once per type.
+    const RecordDesc* record = nullptr;
 
     // "a number", "a list of numbers", "a reference \"#id:Convey\"", for error lines and docs.
     std::string describe() const;
@@ -313,6 +319,109 @@ template <> struct FieldTraits<SceneEvent> {
     static void read(SceneEvent& v, const Json& j, BindContext& ctx) { v.read(j, ctx); }
     static Json write(const SceneEvent& v) { return v.write(); }
     static void remap(SceneEvent& v, const RemapContext& ctx) { v.remap(ctx); }
+};
+
+// [SECTION] Records
+
+// One named field of a record, reached through the record's address.
+struct RecordField {
+    const char* name;
+    TypeDesc type;
+    std::function<void(void*, const Json&, BindContext&)> read;
+    std::function<Json(const void*)> write;
+    std::function<void(void*, const RemapContext&)> remap;
+};
+
+// A plain struct of named fields, written in files as a JSON object of those fields.
+struct RecordDesc {
+    // For messages and `convoy kinds`: "LevelTask"; records left unnamed are "record".
+    const char* name = "record";
+    std::vector<RecordField> fields;
+
+    const RecordField* field(std::string_view fieldName) const;
+    // Sets the fields `j` names; the others keep their values.
+    void read(void* record, const Json& j, BindContext& ctx) const;
+    Json write(const void* record) const;
+    void remap(void* record, const RemapContext& ctx) const;
+};
+
+// A struct becomes a record by a function beside it, found by argument-dependent lookup:
+//
+//   void describeRecord(engine::RecordBuilder<Waypoint>& r) {
+//       r.named("Waypoint").field("at", &Waypoint::at).field("wait", &Waypoint::wait);
+//   }
+template <class R> class RecordBuilder {
+public:
+    explicit RecordBuilder(RecordDesc& desc) : desc_(desc) {}
+
+    RecordBuilder& named(const char* name) {
+        desc_.name = name;
+        return *this;
+    }
+
+    template <class M> RecordBuilder& field(const char* name, M R::*member) {
+        desc_.fields.push_back(
+            RecordField{name, FieldTraits<M>::type(),
+                        [member](void* r, const Json& j, BindContext& ctx) {
+                            FieldTraits<M>::read(static_cast<R*>(r)->*member, j, ctx);
+                        },
+                        [member](const void* r) {
+                            return FieldTraits<M>::write(static_cast<const R*>(r)->*member);
+                        },
+                        [member](void* r, const RemapContext& ctx) {
+                            FieldTraits<M>::remap(static_cast<R*>(r)->*member, ctx);
+                        }});
+        return *this;
+    }
+
+    // A field of an enum type, written by the names given, in the enum's order.
+    template <class E>
+    requires std::is_enum_v<E> RecordBuilder& field(const char* name, E R::*member,
+                                                    std::vector<std::string> names) {
+        TypeDesc type{ValueKind::Enum};
+        type.enumNames = names;
+        desc_.fields.push_back(RecordField{
+            name, type,
+            [member, type](void* r, const Json& j, BindContext&) {
+                static_cast<R*>(r)->*member = static_cast<E>(type.enumIndex(j.get<std::string>()));
+            },
+            [member, names](const void* r) {
+                const auto i = static_cast<size_t>(static_cast<const R*>(r)->*member);
+                return i < names.size() ? Json(names[i]) : Json(static_cast<int>(i));
+            },
+            [](void*, const RemapContext&) {}});
+        return *this;
+    }
+
+private:
+    RecordDesc& desc_;
+};
+
+template <class R>
+concept DescribedRecord = requires(RecordBuilder<R>& builder) {
+    describeRecord(builder);
+};
+
+// Built on first use and never changed after.
+template <class R> const RecordDesc& recordDescOf() {
+    static const RecordDesc desc = [] {
+        RecordDesc d;
+        RecordBuilder<R> builder(d);
+        describeRecord(builder);
+        return d;
+    }();
+    return desc;
+}
+
+template <class R> struct FieldTraits<R, std::enable_if_t<DescribedRecord<R>>> {
+    static TypeDesc type() {
+        TypeDesc t{ValueKind::Record};
+        t.record = &recordDescOf<R>();
+        return t;
+    }
+    static void read(R& v, const Json& j, BindContext& ctx) { recordDescOf<R>().read(&v, j, ctx); }
+    static Json write(const R& v) { return recordDescOf<R>().write(&v); }
+    static void remap(R& v, const RemapContext& ctx) { recordDescOf<R>().remap(&v, ctx); }
 };
 
 // [SECTION] Operation argument traits
