@@ -1,9 +1,10 @@
 // The physics world and paths through scene objects, as the game uses them: ray casts against a
-// level of 500 colliders, a physics step of 250 moving colliders and 200 trigger volumes, and
-// sampling a long spline path.
+// level of 500 colliders, a physics step of 250 moving colliders and 200 trigger volumes, a
+// character controller walking among 500 colliders, and sampling a long spline path.
 
 #include "engine/path/spline.h"
 #include "engine/physics/box_collider.h"
+#include "engine/physics/character_controller.h"
 #include "engine/physics/physics_world.h"
 #include "engine/physics/rigid_body.h"
 #include "engine/physics/sphere_collider.h"
@@ -111,6 +112,38 @@ void physicsStep(benchmark::State& state) {
     state.counters["contacts"] = static_cast<double>(level.world().contactCount());
 }
 BENCHMARK(physicsStep)->Unit(benchmark::kMicrosecond);
+
+// A walking frame of 3 units a second, with the fall of a frame on the ground, over a floor among
+// 500 crates, posts and rocks in a yard of 120 × 120 units, turning at random now and then.
+void characterMove(benchmark::State& state) {
+    Level level;
+    level.solid({0, -0.5f, 0}, {200, 1, 200}, 0);
+    std::mt19937 rng(11);
+    std::uniform_real_distribution<float> across(-60.0f, 60.0f);
+    std::uniform_real_distribution<float> size(0.3f, 2.5f);
+    for (int i = 0; i < 499; ++i) {
+        const glm::vec3 extent{size(rng), size(rng), size(rng)};
+        level.solid({across(rng), extent.y / 2, across(rng)}, extent, 0);
+    }
+    SceneObject& walker = level.rt->createObject("walker");
+    walker.transform().setPosition({0, 1.08f, 0});
+    auto& controller = walker.add<CharacterController>();
+    std::uniform_real_distribution<float> heading(0.0f, 6.2831853f);
+    glm::vec3 step{0.05f, -0.003f, 0.0f};
+    int frame = 0;
+    for (auto _ : state) {
+        controller.move(step);
+        if (++frame % 120 == 0) {
+            const float h = heading(rng);
+            step = {0.05f * std::cos(h), -0.003f, 0.05f * std::sin(h)};
+            if (glm::length(walker.transform().position()) > 55.0f) {
+                walker.transform().setPosition({0, 1.08f, 0});
+            }
+        }
+    }
+    benchmark::DoNotOptimize(walker.transform().position());
+}
+BENCHMARK(characterMove);
 
 void pathSampling(benchmark::State& state) {
     std::vector<glm::vec3> points;

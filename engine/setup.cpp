@@ -13,6 +13,7 @@
 #include "engine/path/path_mover.h"
 #include "engine/physics/box_collider.h"
 #include "engine/physics/capsule_collider.h"
+#include "engine/physics/character_controller.h"
 #include "engine/physics/physics_layers.h"
 #include "engine/physics/physics_world.h"
 #include "engine/physics/rigid_body.h"
@@ -47,6 +48,7 @@ void registerEngineKinds(KindRegistry& registry) {
     BoxCollider::describe(registry);
     SphereCollider::describe(registry);
     CapsuleCollider::describe(registry);
+    CharacterController::describe(registry);
     PhysicsLayers::describe(registry);
     RigidBody::describe(registry);
     // Paths.

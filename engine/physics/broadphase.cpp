@@ -783,4 +783,44 @@ void Broadphase::walkRay(const Ray& ray, float maxDistance, const RayFilter& fil
     }
 }
 
+// [SECTION] Regions
+
+void Broadphase::overlapping(const Aabb& region, const RayFilter& filter,
+                             std::vector<ProxyId>& out) {
+    layOutIfStale();
+    out.clear();
+    nextStamp();
+    const auto take = [&](ProxyId id) {
+        const Target& target = targets_[id];
+        if ((target.layerBit & filter.layerMask) == 0 ||
+            (target.kind == ProxyKind::Trigger && !filter.includeTriggers) ||
+            stamps_[id] == stamp_) {
+            return;
+        }
+        stamps_[id] = stamp_;
+        if (touches(target.bounds, region)) {
+            out.push_back(id);
+        }
+    };
+    for (const ProxyId id : large_) {
+        take(id);
+    }
+    if (gridCells_.x == 0) {
+        return;
+    }
+    CellRange range;
+    toGrid(cellRange(region), range);
+    if (glm::any(glm::lessThan(range.max, glm::ivec3(0))) ||
+        glm::any(glm::greaterThanEqual(range.min, gridCells_))) {
+        return;
+    }
+    range.min = glm::max(range.min, glm::ivec3(0));
+    range.max = glm::min(range.max, gridCells_ - 1);
+    forEachCell(range, [&](std::uint32_t index, glm::ivec3 /*cell*/) {
+        for (const std::uint32_t key : rayCells_.keys(index)) {
+            take(key & kIdMask);
+        }
+    });
+}
+
 } // namespace engine

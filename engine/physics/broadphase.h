@@ -81,6 +81,10 @@ public:
     template <class Visit>
     void raycast(const Ray& ray, float maxDistance, const RayFilter& filter, Visit&& visit);
 
+    // The proxies that the filter accepts and whose bounds overlap or touch `region`, each once,
+    // put in `out` after clearing it.
+    void overlapping(const Aabb& region, const RayFilter& filter, std::vector<ProxyId>& out);
+
 private:
     // Where a proxy is listed: in the grid's cells, among the large proxies, or nowhere yet
     // (added or moved out of the grid, until the grid is laid out again).

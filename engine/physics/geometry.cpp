@@ -118,10 +118,16 @@ void insertSorted(std::array<float, N>& values, std::size_t& count, float value)
     values[i] = value;
 }
 
+struct SegmentGap {
+    float distanceSquared = 0.0f;
+    // Where along the segment (0 at its start, 1 at its end) the distance is least.
+    float at = 0.0f;
+};
+
 // The squared distance from the segment p0-p1 to the box [-h, h]. Along the segment it is a convex
 // quadratic on each stretch between the places where the point crosses a face plane, so the
 // minimum of each stretch is found exactly and the least of those is the answer.
-float segmentBoxDistanceSquared(glm::vec3 p0, glm::vec3 p1, glm::vec3 h) {
+SegmentGap segmentBoxGap(glm::vec3 p0, glm::vec3 p1, glm::vec3 h) {
     const glm::vec3 e = p1 - p0;
     std::array<float, 8> cuts{0.0f, 1.0f};
     std::size_t cutCount = 2;
@@ -137,7 +143,7 @@ float segmentBoxDistanceSquared(glm::vec3 p0, glm::vec3 p1, glm::vec3 h) {
         }
     }
 
-    float best = std::numeric_limits<float>::infinity();
+    SegmentGap best{std::numeric_limits<float>::infinity(), 0.0f};
     for (std::size_t k = 0; k + 1 < cutCount; ++k) {
         const float lo = cuts[k];
         const float hi = cuts[k + 1];
@@ -156,14 +162,21 @@ float segmentBoxDistanceSquared(glm::vec3 p0, glm::vec3 p1, glm::vec3 h) {
         const float t =
             curvature > 0.0f ? std::clamp(-glm::dot(alpha, beta) / curvature, lo, hi) : lo;
         const glm::vec3 excess = alpha + beta * t;
-        best = std::min(best, glm::dot(excess, excess));
+        if (const float d = glm::dot(excess, excess); d < best.distanceSquared) {
+            best = {d, t};
+        }
     }
     return best;
 }
 
+float segmentBoxDistanceSquared(glm::vec3 p0, glm::vec3 p1, glm::vec3 h) {
+    return segmentBoxGap(p0, p1, h).distanceSquared;
+}
+
 // In double precision: for nearly parallel segments the closest points come from a difference of
 // nearly equal products, which float would leave to rounding.
-double segmentSegmentDistanceSquared(glm::dvec3 p1, glm::dvec3 q1, glm::dvec3 p2, glm::dvec3 q2) {
+// Where along each segment (0 at p, 1 at q) the two come nearest.
+glm::dvec2 segmentSegmentClosest(glm::dvec3 p1, glm::dvec3 q1, glm::dvec3 p2, glm::dvec3 q2) {
     const glm::dvec3 d1 = q1 - p1;
     const glm::dvec3 d2 = q2 - p2;
     const glm::dvec3 r = p1 - p2;
@@ -173,7 +186,7 @@ double segmentSegmentDistanceSquared(glm::dvec3 p1, glm::dvec3 q1, glm::dvec3 p2
     double s = 0.0;
     double t = 0.0;
     if (a == 0.0 && e == 0.0) {
-        return glm::dot(r, r);
+        return {0.0, 0.0};
     }
     if (a == 0.0) {
         t = std::clamp(f / e, 0.0, 1.0);
@@ -198,7 +211,12 @@ double segmentSegmentDistanceSquared(glm::dvec3 p1, glm::dvec3 q1, glm::dvec3 p2
             }
         }
     }
-    const glm::dvec3 between = (p1 + d1 * s) - (p2 + d2 * t);
+    return {s, t};
+}
+
+double segmentSegmentDistanceSquared(glm::dvec3 p1, glm::dvec3 q1, glm::dvec3 p2, glm::dvec3 q2) {
+    const glm::dvec2 at = segmentSegmentClosest(p1, q1, p2, q2);
+    const glm::dvec3 between = (p1 + (q1 - p1) * at.x) - (p2 + (q2 - p2) * at.y);
     return glm::dot(between, between);
 }
 
@@ -470,6 +488,104 @@ bool overlaps(const Plane& a, const Plane& b) {
 
 bool overlaps(const Shape& a, const Shape& b) {
     return std::visit([](const auto& x, const auto& y) { return overlaps(x, y); }, a, b);
+}
+
+// [SECTION] Penetration
+
+namespace {
+
+// The way out from a point of a shape's core (the centre of a sphere, the nearest point of a
+// capsule's segment) to the capsule's nearest point, when the two cores nearly meet.
+std::optional<Penetration> roundPenetration(glm::vec3 onShape, float shapeRadius,
+                                            glm::vec3 onCapsule, float capsuleRadius) {
+    const float reach = shapeRadius + capsuleRadius;
+    const glm::vec3 between = onCapsule - onShape;
+    const float d2 = glm::dot(between, between);
+    if (d2 > reach * reach) {
+        return std::nullopt;
+    }
+    const float d = std::sqrt(d2);
+    // Cores that meet give no way out of their own: up is the way a walker would take.
+    const glm::vec3 normal = d > 1e-6f ? between / d : glm::vec3{0.0f, 1.0f, 0.0f};
+    return Penetration{normal, reach - d, onShape + normal * shapeRadius, false};
+}
+
+std::optional<Penetration> penetrationOf(const Capsule& capsule, const Sphere& sphere) {
+    return roundPenetration(sphere.centre, sphere.radius,
+                            closestOnSegment(sphere.centre, capsule.a, capsule.b), capsule.radius);
+}
+
+std::optional<Penetration> penetrationOf(const Capsule& capsule, const Capsule& other) {
+    const glm::dvec2 at = segmentSegmentClosest(capsule.a, capsule.b, other.a, other.b);
+    const glm::vec3 onCapsule = capsule.a + (capsule.b - capsule.a) * static_cast<float>(at.x);
+    const glm::vec3 onOther = other.a + (other.b - other.a) * static_cast<float>(at.y);
+    return roundPenetration(onOther, other.radius, onCapsule, capsule.radius);
+}
+
+std::optional<Penetration> penetrationOf(const Capsule& capsule, const Plane& plane) {
+    const glm::vec3 low =
+        glm::dot(plane.normal, capsule.a) <= glm::dot(plane.normal, capsule.b) ? capsule.a
+                                                                               : capsule.b;
+    const float height = glm::dot(plane.normal, low) - plane.distance;
+    const float depth = capsule.radius - height;
+    if (depth < 0.0f) {
+        return std::nullopt;
+    }
+    return Penetration{plane.normal, depth, low - plane.normal * height, false};
+}
+
+// A segment that passes through the box leaves by the face that asks the shortest push, the
+// push that clears both ends by the radius.
+Penetration throughBox(const Box& box, glm::vec3 a, glm::vec3 b, float radius) {
+    Penetration best{{0.0f, 1.0f, 0.0f}, std::numeric_limits<float>::infinity()};
+    int face = 0;
+    float side = 1.0f;
+    for (int i = 0; i < 3; ++i) {
+        const float h = box.halfExtents[i];
+        const float outPositive = h + radius - std::min(a[i], b[i]);
+        const float outNegative = h + radius + std::max(a[i], b[i]);
+        if (outPositive < best.depth) {
+            best.depth = outPositive;
+            face = i;
+            side = 1.0f;
+        }
+        if (outNegative < best.depth) {
+            best.depth = outNegative;
+            face = i;
+            side = -1.0f;
+        }
+    }
+    glm::vec3 local = glm::clamp(0.5f * (a + b), -box.halfExtents, box.halfExtents);
+    local[face] = side * box.halfExtents[face];
+    best.normal = glm::mat3_cast(box.rotation)[face] * side;
+    best.point = box.centre + box.rotation * local;
+    return best;
+}
+
+std::optional<Penetration> penetrationOf(const Capsule& capsule, const Box& box) {
+    const glm::vec3 a = toLocal(box, capsule.a);
+    const glm::vec3 b = toLocal(box, capsule.b);
+    const SegmentGap gap = segmentBoxGap(a, b, box.halfExtents);
+    if (gap.distanceSquared > capsule.radius * capsule.radius) {
+        return std::nullopt;
+    }
+    const glm::vec3 onSegment = a + (b - a) * gap.at;
+    const glm::vec3 onBox = glm::clamp(onSegment, -box.halfExtents, box.halfExtents);
+    const glm::vec3 between = onSegment - onBox;
+    const float d = std::sqrt(gap.distanceSquared);
+    if (d <= 1e-6f) {
+        return throughBox(box, a, b, capsule.radius);
+    }
+    const int outside = static_cast<int>(glm::dot(
+        glm::vec3(glm::greaterThan(glm::abs(onSegment), box.halfExtents)), glm::vec3(1.0f)));
+    return Penetration{box.rotation * (between / d), capsule.radius - d,
+                       box.centre + box.rotation * onBox, outside >= 2};
+}
+
+} // namespace
+
+std::optional<Penetration> penetration(const Capsule& capsule, const Shape& shape) {
+    return std::visit([&](const auto& s) { return penetrationOf(capsule, s); }, shape);
 }
 
 } // namespace engine

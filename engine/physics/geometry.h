@@ -122,4 +122,19 @@ inline bool overlaps(const Capsule& capsule, const Plane& plane) {
     return overlaps(plane, capsule);
 }
 
+// How far a capsule reaches into a shape, and the way out: moving the capsule by normal × depth
+// leaves it touching the shape's surface. The normal has unit length and points from the shape
+// towards the capsule; a capsule whose segment lies inside a box leaves through the nearest face.
+struct Penetration {
+    glm::vec3 normal{0.0f, 1.0f, 0.0f};
+    float depth = 0.0f;
+    // The shape's surface point nearest the capsule's segment.
+    glm::vec3 point{0.0f};
+    // Whether that point is on an edge or corner of a box, where the normal is no face's.
+    bool edge = false;
+};
+
+// Nothing when the capsule and the shape are apart; touching gives a depth of 0.
+std::optional<Penetration> penetration(const Capsule& capsule, const Shape& shape);
+
 } // namespace engine

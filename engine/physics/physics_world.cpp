@@ -92,6 +92,7 @@ void PhysicsWorld::file(Collider& c, const Aabb& box) {
     c.shapeStale_ = true;
 }
 
+// The shape is built if the collider moved since it was last read.
 const Shape& PhysicsWorld::shapeOf(Collider& c) {
     Shape& shape = shapes_[c.proxy_];
     if (c.shapeStale_) {
@@ -253,7 +254,18 @@ void PhysicsWorld::deliverTo(Collider& receiver, Collider& other, bool enter) {
     }
 }
 
-// [SECTION] Rays
+// [SECTION] Regions and rays
+
+void PhysicsWorld::solidsNear(const Aabb& region, uint32_t layerMask, std::vector<Collider*>& out) {
+    refreshMoved();
+    broadphase_.overlapping(region, RayFilter{layerMask, false}, near_);
+    out.clear();
+    for (const ProxyId id : near_) {
+        if (Collider* c = byProxy_[id]; c != nullptr && !c->isTrigger) {
+            out.push_back(c);
+        }
+    }
+}
 
 std::optional<RaycastHit> PhysicsWorld::raycast(glm::vec3 origin, glm::vec3 direction,
                                                 float maxDistance, uint32_t layerMask) {

@@ -39,6 +39,12 @@ public:
                                       float maxDistance = kUnlimitedDistance,
                                       uint32_t layerMask = kAllLayers);
 
+    // The solid colliders on the layers of `layerMask` whose bounds touch `region`, put in `out`
+    // after clearing it; trigger volumes are left out.
+    void solidsNear(const Aabb& region, uint32_t layerMask, std::vector<Collider*>& out);
+    // A collider's world shape as of the last query; valid until colliders enter or leave.
+    const Shape& shapeOf(Collider& collider);
+
     // Rays cast since the world was made, for a run's figures.
     uint64_t raysCast() const { return raysCast_; }
     // Told of the first hit of every ray that hits, for a run's figures; empty to stop.
@@ -78,8 +84,6 @@ private:
     void refresh(Collider& collider);
     // Gives the collider a proxy with these bounds and files it under it.
     void file(Collider& collider, const Aabb& bounds);
-    // The collider's world shape, built if it moved since it was last read.
-    const Shape& shapeOf(Collider& collider);
     void findContacts();
     void diffContacts();
     void deliver(const Event& event);
@@ -100,6 +104,7 @@ private:
     std::vector<Contact> current_;
     std::vector<Event> events_;
     std::vector<Event> delivering_;
+    std::vector<ProxyId> near_;
 };
 
 } // namespace engine
