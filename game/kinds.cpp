@@ -46,6 +46,12 @@
 #include "game/monetisation/ToolKit_Ads_Calling.h"
 #include "game/monetisation/ToolKit_Firebase_Events.h"
 #include "game/monetisation/VantorAdManager.h"
+#include "game/walking/CharacterControl.h"
+#include "game/walking/GameManager.h"
+#include "game/walking/Movement.h"
+#include "game/walking/PlayerCamera.h"
+#include "game/walking/PlayerMovement.h"
+#include "game/walking/manger.h"
 
 namespace game {
 
@@ -60,6 +66,7 @@ void registerGameKinds(engine::KindRegistry& registry) {
     registerConvoyKinds(registry);
     registerGunAndEffectsKinds(registry);
     registerEnemyKinds(registry);
+    registerWalkingKinds(registry);
 }
 
 void registerAdKinds(engine::KindRegistry& registry) {
@@ -135,6 +142,15 @@ void registerEnemyKinds(engine::KindRegistry& registry) {
     Helicopter::describe(registry);
     Detection::describe(registry);
     Bomb::describe(registry);
+}
+
+void registerWalkingKinds(engine::KindRegistry& registry) {
+    PlayerMovement::describe(registry);
+    PlayerCamera::describe(registry);
+    CharacterControl::describe(registry);
+    Movement::describe(registry);
+    manger::describe(registry);
+    GameManager::describe(registry);
 }
 
 } // namespace game

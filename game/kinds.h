@@ -21,5 +21,6 @@ void registerLevelKinds(engine::KindRegistry& registry);
 void registerConvoyKinds(engine::KindRegistry& registry);
 void registerGunAndEffectsKinds(engine::KindRegistry& registry);
 void registerEnemyKinds(engine::KindRegistry& registry);
+void registerWalkingKinds(engine::KindRegistry& registry);
 
 } // namespace game
