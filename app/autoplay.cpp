@@ -2,6 +2,7 @@
 
 #include "app/dialog_presser.h"
 #include "app/gunner.h"
+#include "app/walker.h"
 
 namespace app {
 
@@ -21,6 +22,7 @@ template <class T> std::unique_ptr<Autoplayer> make() {
 constexpr AutoplayerEntry kAutoplayers[] = {
     {"gunner", &make<Gunner>},
     {"dialogs", &make<DialogPresser>},
+    {"walker", &make<Walker>},
 };
 
 } // namespace
