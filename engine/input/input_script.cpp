@@ -313,6 +313,16 @@ private:
             return fail(where, "click " + inQuotes(text) + ": " + call.kind + " has no operation " +
                                    inQuotes(call.operation));
         }
+        // A button's bound event holds calls, which a line of text cannot write to compare.
+        for (size_t i = 0; i < op->args.size(); ++i) {
+            if (op->args[i].kind == ValueKind::Event) {
+                return fail(where, "click " + inQuotes(text) + ": argument " +
+                                       std::to_string(i + 1) + " of " + call.kind + "." +
+                                       call.operation +
+                                       " is an event, which a script cannot write; click the "
+                                       "button by its \"#id\"");
+            }
+        }
         if (args.size() != op->args.size()) {
             return fail(where, "click " + inQuotes(text) + ": " + call.kind + "." + call.operation +
                                    " takes " + std::to_string(op->args.size()) +

@@ -198,6 +198,11 @@ Value valueFromJson(const Json& j, const TypeDesc& type, BindContext& ctx) {
         return readComponentRef(j, ctx);
     case ValueKind::Asset:
         return readAssetRef(j, type.assetKind, ctx);
+    case ValueKind::Event: {
+        SceneEvent event;
+        event.read(j, ctx);
+        return event;
+    }
     default:
         throw SceneDataError("operations do not take " + type.describe());
     }
@@ -302,6 +307,8 @@ void SceneEvent::remap(const RemapContext& ctx) {
                 *r = ctx.map(r->get())->ref();
             } else if (auto* rc = std::get_if<Ref<Component>>(&v); rc != nullptr && *rc) {
                 *rc = ctx.map(rc->get())->ref();
+            } else if (auto* e = std::get_if<SceneEvent>(&v)) {
+                e->remap(ctx);
             }
         }
     }

@@ -142,13 +142,34 @@ bool parseReference(std::string_view text, std::string_view& id, std::string_vie
 // "@kind/name" split in its parts.
 bool parseAssetReference(std::string_view text, std::string_view& kind, std::string_view& name);
 
+struct EventCall;
+
+// A list of calls, raised in order. A call whose target has gone is logged and skipped. An
+// operation may take one as an argument, to raise it later.
+class SceneEvent {
+public:
+    void raise() const;
+    bool empty() const;
+    const std::vector<EventCall>& calls() const { return calls_; }
+    void add(EventCall call);
+    void clear();
+    void bind(Runtime* runtime) { runtime_ = runtime; }
+
+    void read(const Json& j, BindContext& ctx);
+    Json write() const;
+    void remap(const RemapContext& ctx);
+
+private:
+    std::vector<EventCall> calls_;
+    Runtime* runtime_ = nullptr;
+};
+
 // An operation argument, as bound from a scene event.
 using Value = std::variant<std::monostate, double, bool, std::string, glm::vec3, Ref<SceneObject>,
-                           Ref<Component>, const Asset*>;
+                           Ref<Component>, const Asset*, SceneEvent>;
 
 Value valueFromJson(const Json& j, const TypeDesc& type, BindContext& ctx);
 
-// A list of calls, raised in order. A call whose target has gone is logged and skipped.
 struct EventCall {
     enum class ObjectOperation { None, SetActive, Destroy };
     Ref<Component> component;
@@ -161,23 +182,15 @@ struct EventCall {
     std::string call;
 };
 
-class SceneEvent {
-public:
-    void raise() const;
-    bool empty() const { return calls_.empty(); }
-    const std::vector<EventCall>& calls() const { return calls_; }
-    void add(EventCall call) { calls_.push_back(std::move(call)); }
-    void clear() { calls_.clear(); }
-    void bind(Runtime* runtime) { runtime_ = runtime; }
-
-    void read(const Json& j, BindContext& ctx);
-    Json write() const;
-    void remap(const RemapContext& ctx);
-
-private:
-    std::vector<EventCall> calls_;
-    Runtime* runtime_ = nullptr;
-};
+inline bool SceneEvent::empty() const {
+    return calls_.empty();
+}
+inline void SceneEvent::add(EventCall call) {
+    calls_.push_back(std::move(call));
+}
+inline void SceneEvent::clear() {
+    calls_.clear();
+}
 
 // The object operations that scene events and UI controls may call on "#id" targets.
 const std::vector<std::pair<const char*, std::vector<TypeDesc>>>& objectOperations();
@@ -458,6 +471,10 @@ template <class T> struct ArgTraits<Ref<T>, std::enable_if_t<std::is_base_of_v<C
     static Ref<T> get(const Value& v) {
         return FieldTraits<Ref<T>>::narrow(std::get<Ref<Component>>(v));
     }
+};
+template <> struct ArgTraits<SceneEvent> {
+    static TypeDesc type() { return {ValueKind::Event}; }
+    static const SceneEvent& get(const Value& v) { return std::get<SceneEvent>(v); }
 };
 template <class A> struct ArgTraits<AssetRef<A>> {
     static TypeDesc type() { return FieldTraits<AssetRef<A>>::type(); }

@@ -300,10 +300,14 @@ public:
         picks.push_back(std::to_string(n) + " " + why + "@" +
                         std::to_string(runtime().clock().frameCount()));
     }
+    void pickThen(int n, SceneEvent then) {
+        pick(n, "then");
+        then.raise();
+    }
 };
 
 void describePicker(KindRegistry& kinds) {
-    kinds.add<Picker>("Picker").op("pick", &Picker::pick);
+    kinds.add<Picker>("Picker").op("pick", &Picker::pick).op("pickThen", &Picker::pickThen);
 }
 
 std::optional<InputScript> parseWithKinds(const std::string& text, std::string& error) {
@@ -348,6 +352,11 @@ TEST(InputScriptFile, AClickByCallNamesAKindItsOperationAndArgumentsOfTheirTypes
          "play.json:1: click 'Picker.pick(1.5, \"a\")': argument 1: expected an integer"},
         {R"js({ "actions": [ { "click": "Picker.pick(1, true)" } ] })js",
          "play.json:1: click 'Picker.pick(1, true)': argument 2: expected a string, found true"},
+        {R"js({ "actions": [ { "click": "Picker.pickThen(1, [])" } ] })js",
+         "play.json:1: click 'Picker.pickThen(1, [])': argument 2 of Picker.pickThen is an "
+         "event, which a script cannot write; click the button by its \"#id\""},
+        {R"js({ "actions": [ { "click": "Picker.pickThen(1)" } ] })js",
+         "play.json:1: click 'Picker.pickThen(1)': argument 2 of Picker.pickThen is an event"},
         {R"js({ "actions": [ { "click": "Picker.pick(1, a)" } ] })js",
          "play.json:1: click 'Picker.pick(1, a)': the arguments are JSON values"},
         {R"js({ "actions": [ { "click": "pick(1)" } ] })js",
