@@ -23,7 +23,6 @@
 #include "game/frontend/ExtraScreens.h"
 #include "game/frontend/Fadein_out.h"
 #include "game/frontend/InternetChecker.h"
-#include "game/frontend/LevelLaunchMenu.h"
 #include "game/frontend/LevelSelection.h"
 #include "game/frontend/LoadingRotater.h"
 #include "game/frontend/MainMenu_Ads.h"
@@ -113,7 +112,6 @@ void registerLevelKinds(engine::KindRegistry& registry) {
     GameplayScript_Handler::describe(registry);
     TimerScript::describe(registry);
     LevelModel_Handler::describe(registry);
-    LevelLaunchMenu::describe(registry);
 }
 
 void registerConvoyKinds(engine::KindRegistry& registry) {

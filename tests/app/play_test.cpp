@@ -496,12 +496,18 @@ TEST_F(PlayWindow, TheGameplaySceneShowsItsConvoyAndHudAndTheFireButtonTakesACli
 }
 
 // The game from its first scene in a fresh data directory: the consent is accepted, the splash's
-// car and road show in their materials' colours, and the main menu's button starts a level.
+// car and road show in their materials' colours, and the main menu's buttons lead to a level.
 TEST_F(PlayWindow, TheSplashShowsItsSceneInColourAndTheConsentAndMenuTakeClicks) {
     dir.write("input.json", R"({ "actions": [
         { "at": 0.5, "whenActive": "#accept", "click": "#accept" },
-        { "afterScene": "MainMenu", "at": 0.5, "click": "#level0Button" } ] })");
-    const Result r = play({"--seconds", "5.5", "--screenshot", "shot.png", "--at", "4", "--trace",
+        { "afterScene": "MainMenu", "at": 0.2, "click": "#play" },
+        { "at": 0.3, "click": "#modeOption0" },
+        { "at": 0.4, "click": "#dayNightOption0" },
+        { "at": 0.5, "click": "#weatherOption0" },
+        { "at": 0.6, "click": "#difficultyOption0" },
+        { "at": 0.7, "click": "#mapOption0" },
+        { "at": 0.8, "click": "#level0Button" } ] })");
+    const Result r = play({"--seconds", "6", "--screenshot", "shot.png", "--at", "4", "--trace",
                            "trace.jsonl", "--input", "input.json"});
     ASSERT_EQ(r.code, 0) << r.err;
     const Shot saved = readShot();
@@ -520,10 +526,11 @@ TEST_F(PlayWindow, TheSplashShowsItsSceneInColourAndTheConsentAndMenuTakeClicks)
     }
     bool played = false;
     for (const json& line : readTrace(dir.path() / "trace.jsonl")) {
-        played = played || (line["kind"] == "call" && line["target"] == "#menu:LevelLaunchMenu" &&
-                            line["operation"] == "playLevel");
+        played = played ||
+                 (line["kind"] == "call" && line["target"] == "#levelSelector:LevelSelection" &&
+                  line["operation"] == "selectLevel");
     }
-    EXPECT_TRUE(played) << "the menu's Practice button was not clicked";
+    EXPECT_TRUE(played) << "the menu's level 1 button was not clicked";
 }
 
 // [SECTION] No display

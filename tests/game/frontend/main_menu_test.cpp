@@ -203,6 +203,35 @@ TEST_F(MainMenuTest, AReturnFromAPausedLevelRunsTheGameAgainWithTheVisitFlagsCle
     EXPECT_FLOAT_EQ(music.volume, 1.0f);
 }
 
+TEST_F(MainMenuTest, ComingFromGameplayIsClearedOnlyWhenItReadsOne) {
+    struct Case {
+        std::optional<int> before;
+        std::optional<int> after;
+    };
+    // Absent comes first, before anything is stored.
+    for (const Case& c : {Case{std::nullopt, std::nullopt}, Case{0, 0}, Case{1, 0}, Case{2, 2}}) {
+        SCOPED_TRACE(c.before.value_or(-1));
+        if (c.before) {
+            keys::ComingFromGP.write(a.settings(), *c.before);
+        }
+        open();
+        EXPECT_EQ(stored(keys::ComingFromGP), c.after);
+    }
+}
+
+TEST(MainMenuAlone, AMenuWithoutTheWalletOrSoundManagerStillDoesItsOwnSteps) {
+    AdFixture a;
+    a.load(menuObjects(levelButtons(3)), "MainMenu");
+    keys::ad.write(a.settings(), 1);
+    a.rt().clock().setTimeScale(0.0f);
+    a.f.frame();
+    EXPECT_EQ(keys::ad.read(a.settings()), 0);
+    EXPECT_EQ(a.rt().clock().timeScale(), 1.0f);
+    EXPECT_EQ(a.f.logs().count("no live SoundManager to play the menu music"), 1);
+    EXPECT_EQ(a.f.logs().count("no live StoreScriptHandler to give the starting coins"), 1);
+    EXPECT_EQ(a.get<engine::UiImage>("soundBtn").sprite->name(), "SoundOn");
+}
+
 TEST_F(MainMenuTest, TheAppOpenAdIsAskedForOnceASecondAfterTheStart) {
     open();
     a.f.advance(0.95);

@@ -1,12 +1,14 @@
 // No banner or medium rectangle covers a control or a text the player needs. The shipped gameplay
 // scene is played headless at three screen sizes through every dialog and in play (objective,
 // play, pause, level complete, a restart into a level with a cutscene and its skip button, level
-// failed, home to the main menu), and at every frame no active button's or text's rectangle meets
-// the rectangle of a banner or medium rectangle on screen. The rectangles are the UI's own layout
-// (uiAreaOf) and the areas the ad network's overlay gives the UI model, at the anchors the facade
-// holds; a full-screen ad covers everything by design and closes by itself or by its button.
+// failed, home to the main menu, its mode screens and level selection), and at every frame no
+// active button's or text's rectangle meets the rectangle of a banner or medium rectangle on
+// screen. The rectangles are the UI's own layout (uiAreaOf) and the areas the ad network's overlay
+// gives the UI model, at the anchors the facade holds; a full-screen ad covers everything by design
+// and closes by itself or by its button.
 
 #include "engine/sdk/ad_settings.h"
+#include "engine/sdk/local_ad_network.h"
 #include "engine/store/settings_store.h"
 #include "engine/ui/button.h"
 #include "engine/ui/canvas.h"
@@ -79,6 +81,9 @@ protected:
     void click(const char* id) {
         ASSERT_TRUE(active(id)) << id << " is not on screen";
         find(id)->get<engine::Button>()->onClick.raise();
+    }
+    engine::LocalAdNetwork& network() {
+        return dynamic_cast<engine::LocalAdNetwork&>(fx.rt().model<engine::AdNetwork>());
     }
     game::GameplayScript_Handler& controller() {
         return *find("gameplay")->get<game::GameplayScript_Handler>();
@@ -193,8 +198,31 @@ TEST_P(AdClearance, NoBannerOrMediumRectangleCoversAButtonOrATextInAnyDialogOrIn
     click("failedHome");
     playUntil(
         "going home", [&] { return fx.rt().activeSceneName() == "MainMenu"; }, 20);
-    play("the main menu", 2);
+    play("the main menu", 0.5);
     expectAds("the main menu", 1);
+
+    // The app-open ad, a second into the menu, takes the banner down until it closes; then the
+    // mode screens, with the medium rectangle on the right beside the banner, into level selection.
+    playUntil(
+        "the app-open ad", [&] { return network().fullScreenAdShowing(); }, 2);
+    network().closeFullScreenAd();
+    click("play");
+    play("the mode screen", 0.5);
+    expectAds("the mode screen", 2);
+    for (const char* option : {"modeOption1", "dayNightOption1"}) {
+        click(option);
+        play("the mode screens", 0.5);
+    }
+    playUntil(
+        "the interstitial", [&] { return network().fullScreenAdShowing(); }, 2);
+    network().closeFullScreenAd();
+    for (const char* option : {"weatherOption2", "difficultyOption2"}) {
+        click(option);
+        play("the mode screens", 0.5);
+    }
+    expectAds("the map screen", 2);
+    click("mapOption1");
+    play("level selection", 1);
 
     for (const std::string& fault : faults) {
         ADD_FAILURE() << fault;

@@ -1,8 +1,7 @@
 // The gameplay scene as it ships (assets/scenes/1.Gameplay.json): every level model has the shape
 // the controller expects, the convoy is one the speed zones and the destination recognise, the
 // dialogs' buttons reach the controller, and each level plays as designed: level 0 holds the
-// convoy at its start, the others take it to the destination. And the first main menu's buttons
-// lead into it.
+// convoy at its start, the others take it to the destination.
 
 #include "engine/anim/timeline_player.h"
 #include "engine/path/path_container.h"
@@ -307,19 +306,6 @@ TEST_F(GameplaySceneFile, TheOtherLevelsTakeTheConvoyToTheDestinationThroughEver
             EXPECT_NE(line.level, engine::LogLevel::Error) << line.text;
         }
     }
-}
-
-TEST_F(GameplaySceneFile, TheMainMenusLevelButtonLeadsIntoTheGameplayScene) {
-    game::keys::TotalLevelsUnlocked.write(*store, 1);
-    ASSERT_TRUE(fx.rt().model<engine::SceneFileLoader>().loadNow("MainMenu"));
-    fx.frame();
-    EXPECT_FALSE(byId("level2Button").activeSelf());
-    byId("level1Button").get<engine::Button>()->onClick.raise();
-    // A background load builds 32 objects a frame: a second covers the scene's some 600.
-    fx.frames(60);
-    EXPECT_EQ(fx.rt().activeSceneName(), "1.Gameplay");
-    EXPECT_EQ(game::keys::SelectedLevel.read(*store), 1);
-    EXPECT_EQ(byId("gameplay").get<GameplayScript_Handler>()->selectedLevel, 1);
 }
 
 } // namespace
