@@ -228,6 +228,16 @@ std::string toText(float value) {
 
 } // namespace
 
+SettingsBatch& SettingsBatch::setInt(std::string_view key, std::int32_t value) {
+    entries_.push_back({std::string(key), value});
+    return *this;
+}
+
+SettingsBatch& SettingsBatch::setFloat(std::string_view key, float value) {
+    entries_.push_back({std::string(key), value});
+    return *this;
+}
+
 std::string_view valueTypeName(ValueType type) {
     return type == ValueType::Int ? "integer" : "float";
 }
@@ -306,18 +316,30 @@ bool SettingsStore::setFloat(std::string_view key, float value) {
     return set(key, value);
 }
 
-bool SettingsStore::set(std::string_view key, SettingsValue value) {
+const std::string& SettingsStore::remember(std::string_view key, SettingsValue value) {
     auto found = values_.find(key);
     if (found == values_.end()) {
         found = values_.emplace(std::string(key), value).first;
     } else {
         found->second = value;
     }
-    return database_ && database_->write && save(found->first, value);
+    return found->first;
+}
+
+bool SettingsStore::set(std::string_view key, SettingsValue value) {
+    const std::string& stored = remember(key, value);
+    return database_ && database_->write && save(stored, value);
 }
 
 bool SettingsStore::save(const std::string& key, SettingsValue value) {
-    sqlite3* db = database_->connection.get();
+    const bool saved = writeRow(key, value);
+    if (!saved) {
+        logNotSaved("\"" + key + "\"", "value holds");
+    }
+    return saved;
+}
+
+bool SettingsStore::writeRow(const std::string& key, SettingsValue value) {
     sqlite3_stmt* write = database_->write.get();
     const std::string_view type = valueTypeName(typeOfValue(value));
     // The bound texts outlive the step, so SQLite need not copy them.
@@ -328,13 +350,50 @@ bool SettingsStore::save(const std::string& key, SettingsValue value) {
     } else {
         sqlite3_bind_double(write, 3, std::get<float>(value));
     }
-    const bool saved = sqlite3_step(write) == SQLITE_DONE;
-    if (!saved) {
-        log_.error("settings: cannot save \"" + key + "\" to " + quoted(database_->file) + " (" +
-                   sqlite3_errmsg(db) + "); the new value holds only until the game quits");
-    }
+    const bool written = sqlite3_step(write) == SQLITE_DONE;
     sqlite3_reset(write);
+    if (written && rowWritten_) {
+        rowWritten_(key);
+    }
+    return written;
+}
+
+void SettingsStore::logNotSaved(std::string_view keys, std::string_view values) {
+    log_.error("settings: cannot save " + std::string(keys) + " to " + quoted(database_->file) +
+               " (" + sqlite3_errmsg(database_->connection.get()) + "); the new " +
+               std::string(values) + " only until the game quits");
+}
+
+bool SettingsStore::commit(const SettingsBatch& batch) {
+    for (const SettingsEntry& entry : batch.entries()) {
+        remember(entry.key, entry.value);
+    }
+    return database_ && database_->write && saveTogether(batch);
+}
+
+bool SettingsStore::saveTogether(const SettingsBatch& batch) {
+    sqlite3* db = database_->connection.get();
+    bool saved = sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK;
+    for (auto entry = batch.entries().begin(); saved && entry != batch.entries().end(); ++entry) {
+        saved = writeRow(entry->key, entry->value);
+    }
+    saved = saved && sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK;
+    if (!saved) {
+        std::string keys;
+        for (const SettingsEntry& entry : batch.entries()) {
+            keys += (keys.empty() ? "\"" : ", \"") + entry.key + "\"";
+        }
+        logNotSaved(keys, "values hold");
+        // A failed step or commit may leave the transaction open, holding the writes before it.
+        if (sqlite3_get_autocommit(db) == 0) {
+            sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+        }
+    }
     return saved;
+}
+
+void SettingsStore::setRowWrittenHook(std::function<void(std::string_view key)> hook) {
+    rowWritten_ = std::move(hook);
 }
 
 std::optional<ValueType> SettingsStore::typeOf(std::string_view key) const {

@@ -1,7 +1,9 @@
 #pragma once
 // The settings store: the player's progress and preferences, one integer or float per key. Reads
 // come from memory; every write is its own committed SQLite transaction, so a crash of the process
-// loses nothing already written. Main thread only.
+// loses nothing already written. Writes that must not be parted (coins paid and what they bought)
+// go in a batch, committed in one transaction: a crash leaves all of them or none. Main thread
+// only.
 
 #include <chrono>
 #include <cstdint>
@@ -39,6 +41,19 @@ struct SettingsEntry {
     bool operator==(const SettingsEntry&) const = default;
 };
 
+// Writes to be committed together; see SettingsStore::commit. A later write of a key in the same
+// batch wins, as it would written one by one.
+class SettingsBatch {
+public:
+    SettingsBatch& setInt(std::string_view key, std::int32_t value);
+    SettingsBatch& setFloat(std::string_view key, float value);
+
+    const std::vector<SettingsEntry>& entries() const { return entries_; }
+
+private:
+    std::vector<SettingsEntry> entries_;
+};
+
 struct StoreOpenOptions {
     // Never changes the file: a missing file reads as empty, and one that is not a settings store
     // is reported and left where it is. For commands that only read, beside a running game.
@@ -74,6 +89,16 @@ public:
     bool setInt(std::string_view key, std::int32_t value);
     bool setFloat(std::string_view key, float value);
 
+    // Makes every write of `batch`, in its order, and commits them in one transaction; true when
+    // committed. A failed commit leaves none of them in the file and is logged in one line naming
+    // the keys; as for a single write, the new values still hold in memory until the store is
+    // destroyed.
+    bool commit(const SettingsBatch& batch);
+
+    // Runs after each row is written to the file and before its transaction commits, so for a
+    // batch between its writes. For tests that stop the process at that point.
+    void setRowWrittenHook(std::function<void(std::string_view key)> hook);
+
     std::optional<ValueType> typeOf(std::string_view key) const;
     // Every entry, sorted by the bytes of the key.
     std::vector<SettingsEntry> list() const;
@@ -94,12 +119,18 @@ private:
     SettingsStore(Log& log, std::unique_ptr<Database> database, std::vector<SettingsEntry> entries);
 
     template <class T> T get(std::string_view key, T def) const;
+    // The stored key, now holding `value`, in memory.
+    const std::string& remember(std::string_view key, SettingsValue value);
     bool set(std::string_view key, SettingsValue value);
     bool save(const std::string& key, SettingsValue value);
+    bool writeRow(const std::string& key, SettingsValue value);
+    bool saveTogether(const SettingsBatch& batch);
+    void logNotSaved(std::string_view keys, std::string_view values);
 
     Log& log_;
     std::unique_ptr<Database> database_;
     Values values_;
+    std::function<void(std::string_view key)> rowWritten_;
 };
 
 } // namespace engine

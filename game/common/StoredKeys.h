@@ -25,6 +25,8 @@ template <class T> struct StoredKey {
 
     T read(const engine::SettingsStore& store) const;
     void write(engine::SettingsStore& store, T value) const;
+    // Adds the write to a batch, committed with the batch's other writes.
+    void write(engine::SettingsBatch& batch, T value) const;
 };
 
 template <>
@@ -35,11 +37,18 @@ template <>
 inline void StoredKey<std::int32_t>::write(engine::SettingsStore& s, std::int32_t value) const {
     s.setInt(name, value);
 }
+template <>
+inline void StoredKey<std::int32_t>::write(engine::SettingsBatch& b, std::int32_t value) const {
+    b.setInt(name, value);
+}
 template <> inline float StoredKey<float>::read(const engine::SettingsStore& s) const {
     return s.getFloat(name, def);
 }
 template <> inline void StoredKey<float>::write(engine::SettingsStore& s, float value) const {
     s.setFloat(name, value);
+}
+template <> inline void StoredKey<float>::write(engine::SettingsBatch& b, float value) const {
+    b.setFloat(name, value);
 }
 
 using IntKey = StoredKey<std::int32_t>;

@@ -287,6 +287,67 @@ TEST_F(SettingsStoreTest, WritesSurviveAProcessKilledWithTheStoreOpen) {
     EXPECT_TRUE(capture.lines().empty());
 }
 
+// A purchase's two writes, with the process killed after the row named `killAfter` reaches the
+// file (or after the commit, for an empty name): the file must hold both writes or neither.
+TEST_F(SettingsStoreTest, ABatchKilledBeforeItsCommitLeavesNoneOfItsWrites) {
+    struct Case {
+        std::string_view killAfter;
+        std::vector<SettingsEntry> found;
+    };
+    const std::vector<SettingsEntry> before = {{"TotalCoinsEarned", 1000}};
+    const std::vector<SettingsEntry> bought = {{"TotalCoinsEarned", 0}, {"UnlockedPlayer1", 1}};
+    for (const Case& c :
+         {Case{"TotalCoinsEarned", before}, Case{"UnlockedPlayer1", before}, Case{"", bought}}) {
+        SCOPED_TRACE(c.killAfter);
+        fs::remove_all(file.parent_path());
+        open()->setInt("TotalCoinsEarned", 1000);
+
+        const pid_t child = fork();
+        ASSERT_NE(child, -1);
+        if (child == 0) {
+            auto store = open();
+            store->setRowWrittenHook([&](std::string_view key) {
+                if (key == c.killAfter) {
+                    kill(getpid(), SIGKILL);
+                }
+            });
+            store->commit(
+                SettingsBatch().setInt("TotalCoinsEarned", 0).setInt("UnlockedPlayer1", 1));
+            kill(getpid(), SIGKILL);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+
+        LogCapture capture(log);
+        EXPECT_EQ(open()->list(), c.found);
+        EXPECT_TRUE(capture.lines().empty());
+    }
+}
+
+TEST_F(SettingsStoreTest, AFailedBatchIsOneLineKeepsItsValuesThisRunAndSavesNothing) {
+    auto store = open();
+    store->setInt("TotalCoinsEarned", 1000);
+    {
+        OtherConnection other(file);
+        other.exec("BEGIN IMMEDIATE");
+        LogCapture capture(log);
+        EXPECT_FALSE(store->commit(
+            SettingsBatch().setInt("TotalCoinsEarned", 0).setInt("UnlockedPlayer1", 1)));
+        ASSERT_EQ(capture.lines().size(), 1u);
+        EXPECT_NE(capture.lines()[0].text.find(R"("TotalCoinsEarned", "UnlockedPlayer1")"),
+                  std::string::npos)
+            << capture.lines()[0].text;
+        EXPECT_EQ(store->getInt("TotalCoinsEarned"), 0);
+        EXPECT_EQ(store->getInt("UnlockedPlayer1"), 1);
+    }
+    // The store writes again once the other writer is gone.
+    EXPECT_TRUE(store->commit(SettingsBatch().setInt("Lives", 3).setFloat("Vol", 0.5f)));
+    store.reset();
+    EXPECT_EQ(open()->list(), (std::vector<SettingsEntry>{
+                                  {"Lives", 3}, {"TotalCoinsEarned", 1000}, {"Vol", 0.5f}}));
+}
+
 TEST_F(SettingsStoreTest, OnlyACheckpointFoldsWritesIntoTheFileItself) {
     auto store = open();
     // More commits than SQLite's default interval for automatic checkpoints (1000 pages).
