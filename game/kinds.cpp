@@ -30,6 +30,7 @@
 #include "game/frontend/Optimizer.h"
 #include "game/frontend/SafeAera.h"
 #include "game/frontend/SceneLink.h"
+#include "game/frontend/SelectionStoreHandler.h"
 #include "game/frontend/SoundManager.h"
 #include "game/frontend/Splash.h"
 #include "game/frontend/StoreScriptHandler.h"
@@ -92,6 +93,7 @@ void registerMenuKinds(engine::KindRegistry& registry) {
     ExtraScreens::describe(registry);
     LevelSelection::describe(registry);
     SceneLink::describe(registry);
+    SelectionStoreHandler::describe(registry);
 }
 
 void registerWalletAndSoundKinds(engine::KindRegistry& registry) {
