@@ -6,7 +6,9 @@
 #include "engine/store/settings_store.h"
 #include "engine/ui/text.h"
 #include "engine/ui/ui_image.h"
+#include "game/common/LoadingView.h"
 #include "game/common/StoredKeys.h"
+#include "game/frontend/MenuServices.h"
 #include "game/frontend/SoundManager.h"
 #include "game/frontend/StoreScriptHandler.h"
 
@@ -116,8 +118,8 @@ void SelectionStoreHandler::checkUnlockedState() {
     buyPlayer->setActive(!owned);
     selectPlayer->setActive(owned);
     if (!owned) {
-        costOfPlayerText->setText(
-            std::to_string(wallet("show the price").returnCostOfProduct(currentSelected)));
+        costOfPlayerText->setText(std::to_string(
+            liveWallet(runtime(), "show the price").returnCostOfProduct(currentSelected)));
     }
 }
 
@@ -137,16 +139,8 @@ void SelectionStoreHandler::leftRightState(bool temp) {
 
 // [SECTION] Coins and ownership
 
-StoreScriptHandler& SelectionStoreHandler::wallet(const char* purpose) const {
-    StoreScriptHandler* live = StoreScriptHandler::storeScript(runtime());
-    if (live == nullptr) {
-        throw engine::MissingReference(std::string("no live StoreScriptHandler to ") + purpose);
-    }
-    return *live;
-}
-
 void SelectionStoreHandler::buyProduct() {
-    StoreScriptHandler& coins = wallet("buy the character");
+    StoreScriptHandler& coins = liveWallet(runtime(), "buy the character");
     if (!coins.buyCurrentProduct(currentSelected)) {
         notEnoughCoins->setActive(true);
         return;
@@ -168,7 +162,8 @@ void SelectionStoreHandler::buyProduct() {
 }
 
 void SelectionStoreHandler::updateCoins() {
-    UserCoinsText->setText(std::to_string(wallet("show the balance").getTotalEarnedCoins()));
+    UserCoinsText->setText(
+        std::to_string(liveWallet(runtime(), "show the balance").getTotalEarnedCoins()));
 }
 
 void SelectionStoreHandler::UnlockAllGuns() {
@@ -186,16 +181,8 @@ void SelectionStoreHandler::selectedPlayer() {
 }
 
 engine::Routine SelectionStoreHandler::LoadScene() {
-    loadingPanel->setActive(true);
-    const auto load = runtime().loadScene(kSelectBuildPosition, engine::LoadMode::Background);
-    while (load != nullptr && !load->done() && !load->cancelled()) {
-        const float progress = load->progress();
-        loading_Text->setText(std::to_string(static_cast<int>(progress * 100.0f)) + "%");
-        if (LoadingBar) {
-            LoadingBar->setFillAmount(progress);
-        }
-        co_await engine::nextFrame();
-    }
+    return loadBehindPanel(runtime(), {loadingPanel, loading_Text, LoadingBar},
+                           kSelectBuildPosition);
 }
 
 void SelectionStoreHandler::BackBtn() {
@@ -203,11 +190,7 @@ void SelectionStoreHandler::BackBtn() {
 }
 
 void SelectionStoreHandler::PlayButtonClickSound() {
-    SoundManager* sound = SoundManager::soundManager(runtime());
-    if (sound == nullptr) {
-        throw engine::MissingReference("no live SoundManager to play the click");
-    }
-    sound->playButtonClickSound();
+    liveSoundManager(runtime(), "play the click").playButtonClickSound();
 }
 
 } // namespace game

@@ -28,8 +28,6 @@ class UiImage;
 
 namespace game {
 
-class StoreScriptHandler;
-
 class SelectionStoreHandler : public engine::Component {
 public:
     static void describe(engine::KindRegistry& registry);
@@ -83,7 +81,6 @@ private:
     int characterCount() const;
     void keepSelectionInList();
     engine::SceneObject& shownCharacter() const;
-    StoreScriptHandler& wallet(const char* purpose) const;
 };
 
 } // namespace game
