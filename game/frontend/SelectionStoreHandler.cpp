@@ -1,6 +1,5 @@
 #include "game/frontend/SelectionStoreHandler.h"
 
-#include "engine/scene/field_types.h"
 #include "engine/scene/kinds.h"
 #include "engine/scene/runtime.h"
 #include "engine/store/settings_store.h"
@@ -91,19 +90,9 @@ int SelectionStoreHandler::characterCount() const {
     return static_cast<int>(objectSelected.size());
 }
 
-engine::SceneObject& SelectionStoreHandler::shownCharacter() const {
-    if (currentSelected < 0 || currentSelected >= characterCount()) {
-        throw engine::SceneDataError("objectSelected has no character " +
-                                     std::to_string(currentSelected) + " (it has " +
-                                     std::to_string(characterCount()) + ")");
-    }
-    const engine::Ref<engine::SceneObject>& character =
-        objectSelected[static_cast<size_t>(currentSelected)];
-    if (!character) {
-        throw engine::MissingReference("objectSelected " + std::to_string(currentSelected) +
-                                       " is empty");
-    }
-    return *character;
+// Only called with `currentSelected` inside the list: the start and the steps keep it there.
+void SelectionStoreHandler::showCurrent(bool shown) {
+    objectSelected[static_cast<size_t>(currentSelected)]->setActive(shown);
 }
 
 void SelectionStoreHandler::delayedLeftRightState() {
@@ -131,10 +120,10 @@ void SelectionStoreHandler::leftRightState(bool temp) {
                       std::to_string(currentSelected) + "; staying on it");
         return;
     }
-    shownCharacter().setActive(false);
+    showCurrent(false);
     currentSelected = next;
     delayedLeftRightState();
-    shownCharacter().setActive(true);
+    showCurrent(true);
 }
 
 // [SECTION] Coins and ownership

@@ -80,7 +80,7 @@ public:
 private:
     int characterCount() const;
     void keepSelectionInList();
-    engine::SceneObject& shownCharacter() const;
+    void showCurrent(bool shown);
 };
 
 } // namespace game
