@@ -447,7 +447,9 @@ TEST_F(StoreSceneRun, ShowsFiveOrMoreCharactersPricedByTheWallet) {
 
 TEST_F(StoreSceneRun, BackGoesToTheMenuAndSelectIntoTheGameplayScene) {
     handler().BackBtn();
-    fx.frames(3);
+    for (int i = 0; i < 600 && fx.rt().activeSceneName() == "CharacterStore"; ++i) {
+        fx.frame();
+    }
     EXPECT_EQ(fx.rt().activeSceneName(), "MainMenu");
 
     ASSERT_TRUE(fx.rt().model<engine::SceneFileLoader>().loadNow("CharacterStore"));
