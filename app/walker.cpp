@@ -59,9 +59,12 @@ bool clickCalls(const engine::Button& button, const char* operation) {
 } // namespace
 
 void Walker::afterFrame(engine::Runtime& runtime) {
+    // A character or zone that went is looked for again at once; what is missing, now and then.
+    const game::PlayerMovement* held = character_.get();
     const engine::Collider* zone = target_.get();
-    if (--framesToRescan_ <= 0 || !character_ || !character_->isActiveAndEnabled() ||
-        zone == nullptr || !zone->isActiveAndEnabled()) {
+    if (--framesToRescan_ <= 0 ||
+        (hadCharacter_ && (held == nullptr || !held->isActiveAndEnabled())) ||
+        (hadTarget_ && (zone == nullptr || !zone->isActiveAndEnabled()))) {
         scan(runtime);
     }
     pressTaskButton(runtime);
@@ -91,6 +94,8 @@ void Walker::scan(engine::Runtime& runtime) {
     } else {
         target_ = {};
     }
+    hadCharacter_ = character_.alive();
+    hadTarget_ = target_.alive();
     taskButtons_.clear();
     buttons_.clear();
     for (engine::SceneObject* root : runtime.activeScene().roots()) {

@@ -53,6 +53,8 @@ private:
     engine::Ref<game::PlayerMovement> character_;
     engine::Ref<engine::Collider> target_;
     int framesToRescan_ = 0;
+    bool hadCharacter_ = false;
+    bool hadTarget_ = false;
     // The kind of the task zones; void while the registry has none.
     std::type_index zoneKind_ = typeid(void);
     // +1 or -1: the side it goes round an obstacle by, while the straight way stays blocked.
