@@ -523,9 +523,9 @@ std::optional<Penetration> penetrationOf(const Capsule& capsule, const Capsule& 
 }
 
 std::optional<Penetration> penetrationOf(const Capsule& capsule, const Plane& plane) {
-    const glm::vec3 low =
-        glm::dot(plane.normal, capsule.a) <= glm::dot(plane.normal, capsule.b) ? capsule.a
-                                                                               : capsule.b;
+    const glm::vec3 low = glm::dot(plane.normal, capsule.a) <= glm::dot(plane.normal, capsule.b)
+                              ? capsule.a
+                              : capsule.b;
     const float height = glm::dot(plane.normal, low) - plane.distance;
     const float depth = capsule.radius - height;
     if (depth < 0.0f) {

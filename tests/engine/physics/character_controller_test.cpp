@@ -1,8 +1,10 @@
 // The character controller: sliding, ground and slopes, steps, thin walls, trigger volumes.
 
 #include "engine/physics/box_collider.h"
+#include "engine/physics/capsule_collider.h"
 #include "engine/physics/character_controller.h"
 #include "engine/physics/physics_world.h"
+#include "engine/physics/sphere_collider.h"
 #include "tests/support/runtime_fixture.h"
 
 #include <glm/gtc/quaternion.hpp>
@@ -79,6 +81,51 @@ TEST_F(CharacterControllerTest, SlidesAlongAWallKeepingThePartAlongIt) {
     EXPECT_NEAR(at(c).z, 4.0f, 0.01f);
     EXPECT_NEAR(at(c).y, 0.0f, 1e-4f);
     EXPECT_EQ(c.collisionFlags(), kCollidedSides);
+}
+
+// Met a little off centre, each kind of shape turns the capsule aside and lets it by, and never
+// holds any of it.
+TEST_F(CharacterControllerTest, SlidesRoundSpheresCapsulesAndBoxes) {
+    const auto place = [this](const char* kind) -> Collider& {
+        SceneObject& o = f.rt().createObject(kind);
+        o.transform().setPosition({0.3f, 0, 4});
+        Collider* c = nullptr;
+        if (std::string(kind) == "sphere") {
+            auto& s = o.add<SphereCollider>();
+            s.radius = 1.0f;
+            c = &s;
+        } else if (std::string(kind) == "capsule") {
+            auto& k = o.add<CapsuleCollider>();
+            k.radius = 0.6f;
+            k.height = 4.0f;
+            c = &k;
+        } else {
+            o.transform().setRotation(glm::angleAxis(glm::radians(45.0f), glm::vec3(0, 1, 0)));
+            auto& b = o.add<BoxCollider>();
+            b.size = {1.4f, 4, 1.4f};
+            c = &b;
+        }
+        c->setEnabled(false);
+        c->setEnabled(true);
+        return *c;
+    };
+    for (const char* kind : {"sphere", "capsule", "box"}) {
+        Collider& obstacle = place(kind);
+        auto& c = walker({0, 0, 0});
+        for (int i = 0; i < 100; ++i) {
+            c.move({0, 0, 0.1f});
+            ASSERT_FALSE(overlaps(c.worldShape(), obstacle.worldShape())) << kind << " " << i;
+        }
+        // Past it, and walking on freely.
+        EXPECT_GT(at(c).z, 4.0f + 1.0f + 0.5f + 1.0f) << kind;
+        const float z = at(c).z;
+        c.move({0, 0, 0.1f});
+        EXPECT_NEAR(at(c).z - z, 0.1f, 1e-5f) << kind;
+        EXPECT_LT(at(c).x, -0.5f) << kind;
+        f.rt().destroy(obstacle.object());
+        f.rt().destroy(c.object());
+        f.frame();
+    }
 }
 
 TEST_F(CharacterControllerTest, DoesNotPassThroughAThinBoxAtSpeed) {
