@@ -50,6 +50,25 @@ void InputModel::processInput() {
     for (const InputEvent& e : events_) {
         apply(e);
     }
+    updateCursorLock();
+}
+
+void InputModel::updateCursorLock() {
+    if (mousePressed(MouseButton::Left)) {
+        lock_.worldPressed();
+    }
+    if (keyPressed(Key::Escape)) {
+        lock_.escape();
+    }
+    lock_.setPaused(runtime_.clock().timeScale() == 0.0f);
+    syncCursorLock();
+}
+
+void InputModel::syncCursorLock() {
+    if (lock_.held() != backendLocked_) {
+        backendLocked_ = lock_.held();
+        backend_->cursorLockChanged(backendLocked_);
+    }
 }
 
 void InputModel::apply(const InputEvent& e) {
@@ -220,10 +239,13 @@ float InputModel::axis(std::string_view name) {
 }
 
 void InputModel::setCursorLocked(bool locked) {
-    if (locked != cursorLocked_) {
-        cursorLocked_ = locked;
-        backend_->cursorLockChanged(locked);
-    }
+    lock_.ask(locked);
+    syncCursorLock();
+}
+
+void InputModel::setFocused(bool focused) {
+    lock_.setFocused(focused);
+    syncCursorLock();
 }
 
 } // namespace engine

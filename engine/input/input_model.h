@@ -15,10 +15,11 @@
 //   "Horizontal"  A or Left -1, D or Right +1 (both: 0)
 //   "Vertical"    S or Down -1, W or Up +1
 //   "Mouse X"     a tenth of the pointers' movement this frame, in pixels, right positive
-//   "Mouse Y"     the same upward
+//   "Mouse Y"     the same upward (relative motion while the cursor is locked)
 // An axis set by name (an input script's "axis", a backend's SetAxis) takes that value, for that
 // name, until it is set again; any other name reads 0 and is logged once.
 
+#include "engine/input/cursor_lock.h"
 #include "engine/input/input_event.h"
 #include "engine/input/key.h"
 #include "engine/input/touch_input.h"
@@ -88,8 +89,14 @@ public:
     // Whether the platform has an axis of this name (built in or set by name).
     bool hasAxis(std::string_view name) const;
 
+    // A scene's ask for the cursor lock, which the player's Escape, a pause (time scale 0) and
+    // the window's focus loss let go of until they are over (see CursorLock).
     void setCursorLocked(bool locked);
-    bool cursorLocked() const { return cursorLocked_; }
+    // Whether the lock is held now, and whether the scene asks for it.
+    bool cursorLocked() const { return lock_.held(); }
+    bool cursorLockWanted() const { return lock_.wanted(); }
+    // The window's focus, from the backend's platform; a headless run always has it.
+    void setFocused(bool focused);
 
     // Applies one event now, as processInput does; for backends and tests.
     void apply(const InputEvent& event);
@@ -122,6 +129,9 @@ private:
     UiModel* ui();
     // An overlay of the UI covers the screen (a full-screen ad).
     bool fullScreenAdUp() const;
+    // Follows this frame's Escape, press on the world and pause, then tells the backend.
+    void updateCursorLock();
+    void syncCursorLock();
 
     Runtime& runtime_;
     std::unique_ptr<InputBackend> backend_;
@@ -135,7 +145,9 @@ private:
     int worldPointers_ = 0;
     glm::vec2 delta_{0.0f};
     bool uiPressThisFrame_ = false;
-    bool cursorLocked_ = false;
+    CursorLock lock_;
+    // The lock as the backend was last told.
+    bool backendLocked_ = false;
     std::map<std::string, float, std::less<>> setAxes_;
     std::set<std::string, std::less<>> reported_;
 };

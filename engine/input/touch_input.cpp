@@ -3,26 +3,34 @@
 #include "engine/core/log.h"
 #include "engine/input/input_model.h"
 
+#include <algorithm>
+#include <array>
 #include <optional>
 
 namespace engine {
 
 namespace {
 
-std::optional<Key> platformButtonKey(std::string_view name) {
+// The keys that make a platform button: one, or two for "Run" (either Shift).
+std::array<std::optional<Key>, 2> platformButtonKeys(std::string_view name) {
     if (name == "Jump") {
-        return Key::Space;
+        return {Key::Space};
     }
     if (name == "Run") {
-        return Key::LeftShift;
+        return {Key::LeftShift, Key::RightShift};
     }
     if (name == "Submit") {
-        return Key::Return;
+        return {Key::Return};
     }
     if (name == "Cancel") {
-        return Key::Escape;
+        return {Key::Escape};
     }
-    return std::nullopt;
+    return {};
+}
+
+template <class Test> bool anyKey(std::string_view name, Test test) {
+    return std::ranges::any_of(platformButtonKeys(name),
+                               [&](std::optional<Key> key) { return key && test(*key); });
 }
 
 } // namespace
@@ -30,7 +38,7 @@ std::optional<Key> platformButtonKey(std::string_view name) {
 const TouchInput::ButtonState* TouchInput::virtualButton(std::string_view name) {
     const auto it = buttons_.find(name);
     const bool known = it != buttons_.end();
-    if (!known && !platformButtonKey(name) && !reported_.contains(name)) {
+    if (!known && !platformButtonKeys(name)[0] && !reported_.contains(name)) {
         reported_.emplace(name);
         log_.warning("touch input: no control declares a button '" + std::string(name) +
                      "'; it reads as up");
@@ -51,20 +59,20 @@ float TouchInput::axis(std::string_view name) {
 
 bool TouchInput::button(std::string_view name) {
     const ButtonState* v = virtualButton(name);
-    const auto key = platformButtonKey(name);
-    return (v != nullptr && v->held) || (key && platform_.keyHeld(*key));
+    return (v != nullptr && v->held) ||
+           anyKey(name, [this](Key k) { return platform_.keyHeld(k); });
 }
 
 bool TouchInput::buttonPressed(std::string_view name) {
     const ButtonState* v = virtualButton(name);
-    const auto key = platformButtonKey(name);
-    return (v != nullptr && v->pressed) || (key && platform_.keyPressed(*key));
+    return (v != nullptr && v->pressed) ||
+           anyKey(name, [this](Key k) { return platform_.keyPressed(k); });
 }
 
 bool TouchInput::buttonReleased(std::string_view name) {
     const ButtonState* v = virtualButton(name);
-    const auto key = platformButtonKey(name);
-    return (v != nullptr && v->released) || (key && platform_.keyReleased(*key));
+    return (v != nullptr && v->released) ||
+           anyKey(name, [this](Key k) { return platform_.keyReleased(k); });
 }
 
 void TouchInput::setAxis(std::string_view name, float value) {

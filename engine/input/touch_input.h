@@ -4,7 +4,7 @@
 // its virtual value while that is not 0, else the platform axis of the same name (so "Horizontal"
 // follows the stick on a phone and A/D on a keyboard); a button is held, pressed or released when
 // either the virtual button or the platform button of that name is ("Jump" is Space, "Run" is
-// left Shift, "Submit" Return, "Cancel" Escape). Pressed and released hold for the frame in
+// either Shift, "Submit" Return, "Cancel" Escape). Pressed and released hold for the frame in
 // which they happen; a name that neither side knows reads 0 or false and is logged once.
 
 #include <map>

@@ -248,6 +248,7 @@ void DesktopPlatform::pumpEvents() {
                 break;
             case SDL_WINDOWEVENT_FOCUS_GAINED:
                 pacer_.focusGained();
+                tellInputFocus(true);
                 break;
             case SDL_WINDOWEVENT_MINIMIZED:
                 pacer_.minimised();
@@ -271,11 +272,21 @@ void DesktopPlatform::pumpEvents() {
 
 void DesktopPlatform::focusLost() {
     pacer_.focusLost();
+    tellInputFocus(false);
     if (!options_.unattended.empty() && !saidUnfocused_ && runtime_ != nullptr) {
         saidUnfocused_ = true;
         runtime_->log().info("window: the focus went to another window; the run goes on without "
                              "it, since no person plays it (" +
                              options_.unattended + ")");
+    }
+}
+
+// The cursor lock lets go while another window has the focus, a run no person plays included.
+void DesktopPlatform::tellInputFocus(bool focused) {
+    if (runtime_ != nullptr) {
+        if (InputModel* input = runtime_->findModel<InputModel>()) {
+            input->setFocused(focused);
+        }
     }
 }
 

@@ -76,6 +76,7 @@ private:
     explicit DesktopPlatform(const DesktopOptions& options);
     void pumpEvents();
     void focusLost();
+    void tellInputFocus(bool focused);
     bool adTakes(const SDL_Event& event);
     void toggleDebugView(bool overlay);
     void applyDisplaySettings();

@@ -5,6 +5,7 @@
 #include "engine/input/touch_stick.h"
 #include "tests/engine/ui/ui_fixture.h"
 
+#include <functional>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -305,3 +306,88 @@ TEST_F(InputModelTest, TheCursorLockIsOneForThePlatformAndTheTouchLayer) {
 }
 
 } // namespace
+
+namespace {
+
+// One step of the cursor lock's life: what happens, then whether the lock is held (and the
+// backend told so) and still asked for.
+struct LockStep {
+    const char* what;
+    std::function<void()> act;
+    bool held;
+    bool wanted;
+};
+
+} // namespace
+
+TEST_F(InputModelTest, TheCursorLockLetsGoForEscapePauseAndFocusAndIsTakenAgainOnResume) {
+    const auto tap = [this](Key k) {
+        return [this, k] {
+            send(InputEvent::keyDown(k));
+            u.f.frame();
+            send(InputEvent::keyUp(k));
+            u.f.frame();
+        };
+    };
+    const auto scale = [this](float s) {
+        return [this, s] {
+            u.rt().clock().setTimeScale(s);
+            u.f.frame();
+        };
+    };
+    const auto focus = [this](bool f) { return [this, f] { u.input().setFocused(f); }; };
+    const auto ask = [this](bool a) { return [this, a] { u.input().setCursorLocked(a); }; };
+    const auto pressWorld = [this] {
+        send(InputEvent::pointerDown({300, 300}));
+        send(InputEvent::pointerUp({300, 300}));
+        u.f.frame();
+    };
+    const auto both = [](std::function<void()> first, std::function<void()> then) {
+        return [first, then] {
+            first();
+            then();
+        };
+    };
+    const LockStep steps[] = {
+        {"asked", ask(true), true, true},
+        {"Escape", tap(Key::Escape), false, true},
+        {"another key", tap(Key::W), false, true},
+        {"a press on the world", pressWorld, true, true},
+        {"Escape again", tap(Key::Escape), false, true},
+        {"asked again", ask(true), true, true},
+        {"paused", scale(0.0f), false, true},
+        {"Escape while paused", tap(Key::Escape), false, true},
+        {"resumed", scale(1.0f), true, true},
+        {"a slower time scale", scale(0.5f), true, true},
+        {"focus lost", focus(false), false, true},
+        {"a press without the focus", pressWorld, false, true},
+        {"focus back", focus(true), true, true},
+        {"Escape, then the focus lost and back",
+         both(tap(Key::Escape), both(focus(false), focus(true))), true, true},
+        {"let go by the scene", ask(false), false, false},
+        {"paused and resumed", both(scale(0.0f), scale(1.0f)), false, false},
+        {"asked while paused", both(scale(0.0f), ask(true)), false, true},
+        {"resumed after the ask", scale(1.0f), true, true},
+    };
+    u.f.frame();
+    for (const LockStep& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.act();
+        EXPECT_EQ(u.input().cursorLocked(), step.held);
+        EXPECT_EQ(u.device().cursorLocked(), step.held);
+        EXPECT_EQ(u.input().cursorLockWanted(), step.wanted);
+    }
+}
+
+// A press on the UI is the player's use of the cursor, not a return to the world.
+TEST_F(InputModelTest, APressOnTheUiDoesNotTakeTheCursorLockAgainAfterEscape) {
+    loadLeapButtonAndStick();
+    u.input().setCursorLocked(true);
+    send(InputEvent::keyDown(Key::Escape));
+    u.f.frame();
+    send(InputEvent::pointerDown({1100, 100}));
+    send(InputEvent::pointerUp({1100, 100}));
+    u.f.frame();
+    EXPECT_FALSE(u.input().cursorLocked());
+    EXPECT_TRUE(u.input().cursorLockWanted());
+}

@@ -3,6 +3,7 @@
 // Needs a display (./test starts Xvfb); the focus loss is the window event the display sends.
 
 #include "engine/core/log.h"
+#include "engine/input/input_model.h"
 #include "engine/platform/desktop/desktop_platform.h"
 #include "engine/scene/kinds.h"
 #include "engine/scene/runtime.h"
@@ -49,6 +50,14 @@ void loseFocus(SDL_Window* window) {
     SDL_Event e{};
     e.type = SDL_WINDOWEVENT;
     e.window.event = SDL_WINDOWEVENT_FOCUS_LOST;
+    e.window.windowID = SDL_GetWindowID(window);
+    SDL_PushEvent(&e);
+}
+
+void gainFocus(SDL_Window* window) {
+    SDL_Event e{};
+    e.type = SDL_WINDOWEVENT;
+    e.window.event = SDL_WINDOWEVENT_FOCUS_GAINED;
     e.window.windowID = SDL_GetWindowID(window);
     SDL_PushEvent(&e);
 }
@@ -105,6 +114,51 @@ TEST(WindowFocus, AnUnattendedRunGoesOnWithoutTheFocusAndOneAPersonPlaysPauses) 
             EXPECT_EQ(logs.count(said), 0);
         }
     }
+}
+
+TEST(WindowFocus, TheCursorLockLetsGoWhileTheWindowIsWithoutTheFocus) {
+    if (engine::displayDriver().empty()) {
+        GTEST_SKIP() << "no display; ./test starts Xvfb for this, or set DISPLAY";
+    }
+    const testing_support::TempDir dir;
+    dir.write("build.json", R"({ "scenes": [] })");
+    testing_support::DisplayLock turn;
+    [[maybe_unused]] const KeptUntilExit kept;
+    engine::DesktopOptions options;
+    options.width = 320;
+    options.height = 180;
+    options.shaderDir = std::filesystem::path(CONVOY_ASSETS) / "shaders";
+    options.device.dataDir = dir.path();
+    // Frames go on without the focus, so the lock is seen in them.
+    options.unattended = "--seconds";
+    std::string error;
+    auto platform = engine::DesktopPlatform::open(options, error);
+    ASSERT_TRUE(platform) << error;
+    engine::KindRegistry kinds;
+    engine::registerEngineKinds(kinds);
+    engine::Runtime rt(kinds, {dir.path()});
+    rt.log().setEcho(false);
+    engine::LogCapture logs(rt.log());
+    ASSERT_TRUE(platform->install(rt, error)) << error;
+    platform->run({-1.0, 3});
+    engine::InputModel& input = rt.model<engine::InputModel>();
+    SDL_Window* window = SDL_GL_GetCurrentWindow();
+
+    input.setCursorLocked(true);
+    // A display without relative motion refuses the mode; the lock is still the model's.
+    const bool relative = SDL_GetRelativeMouseMode() == SDL_TRUE;
+    EXPECT_TRUE(input.cursorLocked());
+    loseFocus(window);
+    platform->run({-1.0, 1});
+    EXPECT_FALSE(input.cursorLocked());
+    EXPECT_EQ(SDL_GetRelativeMouseMode(), SDL_FALSE);
+    gainFocus(window);
+    platform->run({-1.0, 1});
+    EXPECT_TRUE(input.cursorLocked());
+    if (relative) {
+        EXPECT_EQ(SDL_GetRelativeMouseMode(), SDL_TRUE);
+    }
+    input.setCursorLocked(false);
 }
 
 } // namespace
