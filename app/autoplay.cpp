@@ -2,7 +2,10 @@
 
 #include "app/dialog_presser.h"
 #include "app/gunner.h"
+#include "app/menu_player.h"
 #include "app/walker.h"
+
+#include <algorithm>
 
 namespace app {
 
@@ -10,19 +13,27 @@ namespace {
 
 struct AutoplayerEntry {
     std::string_view name;
-    std::unique_ptr<Autoplayer> (*make)();
+    // Given every name of the run, for players that leave a part of the game to another.
+    std::unique_ptr<Autoplayer> (*make)(std::span<const std::string> names);
 };
 
-template <class T> std::unique_ptr<Autoplayer> make() {
+template <class T> std::unique_ptr<Autoplayer> make(std::span<const std::string> /*names*/) {
     return std::make_unique<T>();
+}
+
+// The menu player goes home from the complete dialog, so the presser leaves that dialog to it.
+std::unique_ptr<Autoplayer> makeDialogPresser(std::span<const std::string> names) {
+    const bool menus = std::find(names.begin(), names.end(), "menus") != names.end();
+    return std::make_unique<DialogPresser>(!menus);
 }
 
 // The one list of autoplayers. The gunner comes first, so that it lets go of the fire button
 // before the presser's press of a dialog's button in the same frame (there is one pointer).
 constexpr AutoplayerEntry kAutoplayers[] = {
     {"gunner", &make<Gunner>},
-    {"dialogs", &make<DialogPresser>},
+    {"dialogs", &makeDialogPresser},
     {"walker", &make<Walker>},
+    {"menus", &make<MenuPlayer>},
 };
 
 } // namespace
@@ -44,13 +55,16 @@ bool isAutoplayer(std::string_view name) {
     return false;
 }
 
-std::unique_ptr<Autoplayer> makeAutoplayer(std::string_view name) {
-    for (const AutoplayerEntry& entry : kAutoplayers) {
-        if (entry.name == name) {
-            return entry.make();
+std::vector<std::unique_ptr<Autoplayer>> makeAutoplayers(std::span<const std::string> names) {
+    std::vector<std::unique_ptr<Autoplayer>> players;
+    for (const std::string& name : names) {
+        for (const AutoplayerEntry& entry : kAutoplayers) {
+            if (entry.name == name) {
+                players.push_back(entry.make(names));
+            }
         }
     }
-    return nullptr;
+    return players;
 }
 
 } // namespace app

@@ -24,7 +24,7 @@ public:
 // Every autoplayer's name, in the order plain `--autoplay` brings them in.
 std::vector<std::string_view> autoplayerNames();
 bool isAutoplayer(std::string_view name);
-// Null for a name that is not an autoplayer.
-std::unique_ptr<Autoplayer> makeAutoplayer(std::string_view name);
+// The autoplayers named, in that order; names that are not autoplayers are passed over.
+std::vector<std::unique_ptr<Autoplayer>> makeAutoplayers(std::span<const std::string> names);
 
 } // namespace app

@@ -31,7 +31,7 @@ void DialogPresser::afterFrame(engine::Runtime& runtime) {
     if (controller == nullptr) {
         return;
     }
-    if (!press(runtime, controller->objDialoug, "OK")) {
+    if (!press(runtime, controller->objDialoug, "OK") && pressNext_) {
         press(runtime, controller->completeScreen, "next");
     }
 }

@@ -20,6 +20,8 @@ namespace app {
 
 class DialogPresser : public Autoplayer {
 public:
+    // Without `pressNext` the complete dialog is left to another player (the menu player's home).
+    explicit DialogPresser(bool pressNext = true) : pressNext_(pressNext) {}
     void afterFrame(engine::Runtime& runtime) override;
 
 private:
@@ -30,6 +32,7 @@ private:
 
     // Reused every frame, so looking costs no allocation once it has grown.
     std::vector<engine::Button*> buttons_;
+    bool pressNext_ = true;
 };
 
 } // namespace app

@@ -139,9 +139,7 @@ std::unique_ptr<Session> Session::open(engine::Runtime& rt, const RunOptions& r,
         }
         s->watches_.push_back(std::move(*watch));
     }
-    for (const std::string& name : r.autoplay) {
-        s->autoplayers_.push_back(makeAutoplayer(name));
-    }
+    s->autoplayers_ = makeAutoplayers(r.autoplay);
     Session& self = *s;
     rt.addFrameObserver([&self] {
         for (engine::Watch& w : self.watches_) {

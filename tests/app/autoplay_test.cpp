@@ -89,7 +89,9 @@ const char* const kGameplay = R"({ "objects": [
               { "kind": "Button",
                 "onClick": [ { "target": "#gsh:GameplayScript_Handler", "call": "OK" } ] } ] } ] },
       { "id": "complete", "name": "Complete", "active": false,
-        "components": [ { "kind": "UiRect" }, { "kind": "UiImage" } ],
+        "components": [ { "kind": "UiRect", "minAnchor": [0, 0], "maxAnchor": [1, 1],
+                          "size": [0, 0] },
+                        { "kind": "UiImage" } ],
         "children": [
           { "id": "coins", "components": [ { "kind": "Text" } ] },
           { "id": "homeButton", "name": "Home",
@@ -215,11 +217,29 @@ TEST_F(Autoplay, DialogsArePressedOnlyOnceNothingCoversTheirButtonAndTheRunEndsA
 
 TEST_F(Autoplay, NextIsPressedOnTheCompleteDialogAndHomeNever) {
     ASSERT_EQ(storeInt("SelectedLevel", 1), 0);
-    const RunResult r = play({"--autoplay", "--seconds", "20"});
+    const RunResult r = play({"--autoplay=gunner,dialogs", "--seconds", "20"});
     ASSERT_EQ(r.code, 0) << r.err;
     EXPECT_EQ(clicks(r, "nextButton").size(), 1U);
     EXPECT_TRUE(clicks(r, "homeButton").empty());
     EXPECT_EQ(stored("SelectedLevel"), "2\n");
+    EXPECT_EQ(stored("TotalCoinsEarned"), "20\n");
+}
+
+TEST_F(Autoplay, WithTheMenuPlayerHomeIsPressedOnTheCompleteDialogOnceAndNextNever) {
+    ASSERT_EQ(storeInt("SelectedLevel", 1), 0);
+    const RunResult r = play({"--autoplay", "--seconds", "20"});
+    ASSERT_EQ(r.code, 0) << r.err;
+    const std::vector<int64_t> homes = clicks(r, "homeButton");
+    ASSERT_EQ(homes.size(), 1U) << r.err;
+    EXPECT_TRUE(clicks(r, "nextButton").empty());
+    std::vector<std::string> scenes;
+    for (const json& line : r.trace) {
+        if (line["kind"] == "scene") {
+            scenes.push_back(line["name"]);
+            EXPECT_TRUE(scenes.size() == 1 || line["frame"] >= homes[0]);
+        }
+    }
+    EXPECT_EQ(scenes, (std::vector<std::string>{"1.Gameplay", "MainMenu"}));
     EXPECT_EQ(stored("TotalCoinsEarned"), "20\n");
 }
 
