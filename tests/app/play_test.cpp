@@ -16,6 +16,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <iterator>
+#include <map>
 #include <nlohmann/json.hpp>
 #include <sstream>
 
@@ -339,6 +340,64 @@ TEST_F(PlayWindow, TheFrameShowsTheSceneAndAClickThroughSdlReachesTheButton) {
 
 // A finger holds fire (the script's pointer 0, the mouse) while another taps thermal (pointer 1, a
 // finger through SDL's touch events).
+// The screenshot's line lists each label drawn with the box its lines take: a centred label
+// inside its button, a top-left one at its rectangle's corner; hidden and empty ones are left out.
+TEST_F(PlayWindow, TheScreenshotLineSaysWhatEachLabelReadsAndWhere) {
+    dir.write("assets/build.json", R"({ "scenes": ["Labels"] })");
+    dir.write("assets/scenes/Labels.json", R"({ "objects": [
+  { "id": "camera", "tag": "MainCamera", "components": [ { "kind": "Camera", "clearColour": [0, 0, 0] } ] },
+  { "id": "ui", "components": [ { "kind": "Canvas" } ], "children": [
+    { "id": "play", "name": "Play", "components": [
+        { "kind": "UiRect", "size": [300, 100] }, { "kind": "UiImage", "colour": [0.1, 0.3, 0.1] },
+        { "kind": "Button" } ], "children": [
+      { "id": "playLabel", "components": [
+          { "kind": "UiRect", "minAnchor": [0, 0], "maxAnchor": [1, 1], "size": [0, 0] },
+          { "kind": "Text", "text": "Play", "fontSize": 40, "colour": [1, 1, 1], "alignment": "Centre" } ] } ] },
+    { "id": "corner", "components": [
+        { "kind": "UiRect", "minAnchor": [0, 1], "maxAnchor": [0, 1], "pivot": [0, 1], "position": [10, -10],
+          "size": [400, 60] },
+        { "kind": "Text", "text": "Coins 500", "fontSize": 24, "colour": [1, 0.8, 0.2] } ] },
+    { "id": "hidden", "active": false, "components": [ { "kind": "UiRect" }, { "kind": "Text", "text": "Locked" } ] },
+    { "id": "empty", "components": [ { "kind": "UiRect" }, { "kind": "Text", "text": "" } ] } ] }
+] })");
+    const Result r = play({"--assets", (dir.path() / "assets").string(), "--seconds", "0.5",
+                           "--screenshot", "shot.png", "--at", "0.2", "--trace", "trace.jsonl"});
+    ASSERT_EQ(r.code, 0) << r.err;
+    const Shot saved = readShot();
+    ASSERT_TRUE(saved.image) << saved.error;
+    ASSERT_TRUE(saved.line) << "no screenshot line in the trace";
+    std::map<std::string, json> texts;
+    for (const json& t : (*saved.line)["texts"]) {
+        texts[t["text"].get<std::string>()] = t;
+    }
+    ASSERT_EQ(texts.size(), 2U) << (*saved.line)["texts"];
+    ASSERT_TRUE(texts.count("Play") && texts.count("Coins 500")) << (*saved.line)["texts"];
+    EXPECT_EQ(texts["Play"]["id"], "playLabel");
+
+    // The button is 300 x 100 in the middle of the 640 x 360 image: the word sits inside it,
+    // narrower than it, and centred.
+    const json& play = texts["Play"]["box"];
+    const float x = play[0], y = play[1], w = play[2], h = play[3];
+    EXPECT_GT(x, 170.0f);
+    EXPECT_LT(x + w, 470.0f);
+    EXPECT_LT(w, 200.0f);
+    EXPECT_NEAR(x + w * 0.5f, 320.0f, 2.0f);
+    EXPECT_NEAR(y + h * 0.5f, 180.0f, 2.0f);
+    // Some pixel of the box is the label's white, over the button's green.
+    bool white = false;
+    for (int py = static_cast<int>(y); py < static_cast<int>(y + h) && !white; ++py) {
+        for (int px = static_cast<int>(x); px < static_cast<int>(x + w) && !white; ++px) {
+            white = looksLike(colourAt(*saved.image, {px, py}), {1, 1, 1}, true, 0.1f);
+        }
+    }
+    EXPECT_TRUE(white) << "no white pixel in " << play;
+
+    const json& corner = texts["Coins 500"]["box"];
+    EXPECT_NEAR(corner[0].get<float>(), 10.0f, 1.0f);
+    EXPECT_NEAR(corner[1].get<float>(), 10.0f, 1.0f);
+    EXPECT_LT(corner[2].get<float>(), 400.0f);
+}
+
 TEST_F(PlayWindow, AFingerTapsThermalWhileTheMouseHoldsFire) {
     dir.write("assets/build.json", R"({ "scenes": ["Hud"] })");
     dir.write("assets/scenes/Hud.json", R"({ "objects": [

@@ -20,6 +20,7 @@
 #include "engine/scene/runtime.h"
 #include "engine/sdk/sdk_setup.h"
 #include "engine/services/device_services.h"
+#include "engine/ui/text.h"
 #include "engine/ui/ui_image.h"
 #include "engine/ui/ui_setup.h"
 
@@ -392,6 +393,16 @@ void DesktopPlatform::traceScreenshot(glm::ivec2 size) {
             }
         }
     }
+    nlohmann::ordered_json texts = nlohmann::ordered_json::array();
+    for (const Text* label : rt.findAll<Text>()) {
+        if (const auto a = ui_->textBox(*label)) {
+            const glm::vec4 box(a->x, static_cast<float>(size.y) - a->y - a->height, a->width,
+                                a->height);
+            nlohmann::ordered_json entry = describe(label->object(), box, label->colour);
+            entry["text"] = label->text;
+            texts.push_back(std::move(entry));
+        }
+    }
     nlohmann::ordered_json objects = nlohmann::ordered_json::array();
     if (const Camera* camera = screenCamera(rt.model<RenderModel>().cameras())) {
         const float aspect = static_cast<float>(size.x) / static_cast<float>(size.y);
@@ -431,7 +442,8 @@ void DesktopPlatform::traceScreenshot(glm::ivec2 size) {
                                     {"width", size.x},
                                     {"height", size.y},
                                     {"objects", std::move(objects)},
-                                    {"ui", std::move(ui)}});
+                                    {"ui", std::move(ui)},
+                                    {"texts", std::move(texts)}});
 }
 
 } // namespace engine

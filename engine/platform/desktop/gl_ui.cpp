@@ -13,10 +13,12 @@
 #include "engine/ui/ui_image.h"
 #include "engine/ui/ui_rect.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstdio>
 #include <glm/gtc/matrix_transform.hpp>
+#include <limits>
 
 namespace engine {
 
@@ -250,11 +252,7 @@ float GlUi::lineWidth(std::string_view line, int size) {
 
 // Lines break at newlines and, where a line is wider than the rectangle, at the last space that
 // fits; a word wider than the rectangle stands on a line of its own.
-void GlUi::text(std::string_view content, const ScreenRect& r, int size, Colour c,
-                TextAlignment alignment) {
-    if (!font_->hasFont() || content.empty() || size <= 0 || c.a <= 0.0f) {
-        return;
-    }
+void GlUi::breakLines(std::string_view content, float width, int size) {
     lines_.clear();
     size_t start = 0;
     while (start <= content.size()) {
@@ -263,10 +261,10 @@ void GlUi::text(std::string_view content, const ScreenRect& r, int size, Colour 
             end = content.size();
         }
         std::string_view rest = content.substr(start, end - start);
-        while (!rest.empty() && lineWidth(rest, size) > r.width) {
+        while (!rest.empty() && lineWidth(rest, size) > width) {
             size_t cut = rest.rfind(' ');
             while (cut != std::string_view::npos && cut > 0 &&
-                   lineWidth(rest.substr(0, cut), size) > r.width) {
+                   lineWidth(rest.substr(0, cut), size) > width) {
                 cut = rest.rfind(' ', cut - 1);
             }
             if (cut == std::string_view::npos || cut == 0) {
@@ -278,24 +276,61 @@ void GlUi::text(std::string_view content, const ScreenRect& r, int size, Colour 
         lines_.push_back(rest);
         start = end + 1;
     }
-    const auto index = static_cast<int>(alignment);
-    const int column = index % 3;
-    const int row = index / 3;
+}
+
+float GlUi::blockTop(const ScreenRect& r, int size, TextAlignment alignment) {
+    const int row = static_cast<int>(alignment) / 3;
+    const float block = font_->lineHeight(size) * static_cast<float>(lines_.size());
+    return row == 0 ? r.y + r.height : row == 1 ? r.centre().y + block * 0.5f : r.y + block;
+}
+
+float GlUi::lineLeft(const ScreenRect& r, float width, TextAlignment alignment) {
+    const int column = static_cast<int>(alignment) % 3;
+    const float x = column == 0   ? r.x
+                    : column == 1 ? r.centre().x - width * 0.5f
+                                  : r.x + r.width - width;
+    return std::round(x);
+}
+
+std::optional<ScreenRect> GlUi::textBox(const Text& label) {
+    const ScreenRect area = uiAreaOf(label.object());
+    const auto placed = onScreen(label.object(), area);
+    if (!font_->hasFont() || label.text.empty() || label.colour.a <= 0.0f || !placed) {
+        return std::nullopt;
+    }
+    const float scale = area.width > 0.0f ? placed->width / area.width : 1.0f;
+    const int size = static_cast<int>(std::lround(static_cast<float>(label.fontSize) * scale));
+    if (size <= 0) {
+        return std::nullopt;
+    }
+    breakLines(label.text, placed->width, size);
+    float left = std::numeric_limits<float>::max();
+    float right = std::numeric_limits<float>::lowest();
+    for (const std::string_view line : lines_) {
+        const float width = lineWidth(line, size);
+        const float x = lineLeft(*placed, width, label.alignment);
+        left = std::min(left, x);
+        right = std::max(right, x + width);
+    }
+    const float top = blockTop(*placed, size, label.alignment);
+    const float height = font_->lineHeight(size) * static_cast<float>(lines_.size());
+    return ScreenRect{left, top - height, right - left, height};
+}
+
+void GlUi::text(std::string_view content, const ScreenRect& r, int size, Colour c,
+                TextAlignment alignment) {
+    if (!font_->hasFont() || content.empty() || size <= 0 || c.a <= 0.0f) {
+        return;
+    }
+    breakLines(content, r.width, size);
     const float lineHeight = font_->lineHeight(size);
-    const float block = lineHeight * static_cast<float>(lines_.size());
-    const float top = row == 0   ? r.y + r.height
-                      : row == 1 ? r.centre().y + block * 0.5f
-                                 : r.y + block;
+    const float top = blockTop(r, size, alignment);
     const float ascent = font_->ascent(size);
     for (size_t l = 0; l < lines_.size(); ++l) {
         const std::string_view line = lines_[l];
-        const float width = lineWidth(line, size);
-        float x = column == 0   ? r.x
-                  : column == 1 ? r.centre().x - width * 0.5f
-                                : r.x + r.width - width;
+        float x = lineLeft(r, lineWidth(line, size), alignment);
         const float baseline =
             top - static_cast<float>(l) * lineHeight - (lineHeight - size) * 0.5f - ascent;
-        x = std::round(x);
         for (size_t i = 0; i < line.size();) {
             const Glyph* g = font_->glyph(nextCodepoint(line, i), size);
             if (g == nullptr) {

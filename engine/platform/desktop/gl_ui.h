@@ -53,6 +53,9 @@ public:
     // is on a screen canvas, placed and scaled on a world canvas; nothing when a world canvas is
     // behind its camera.
     std::optional<ScreenRect> onScreen(const SceneObject& element, const ScreenRect& r) const;
+    // The box the label's lines take where it is drawn, in screen pixels from the lower-left
+    // corner; nothing for a label that draws nothing (empty, transparent, behind its camera).
+    std::optional<ScreenRect> textBox(const Text& label);
     // Shown over everything while set; null hides the overlay.
     void setOverlay(const FrameTimes* times) { overlay_ = times; }
 
@@ -83,6 +86,11 @@ private:
     void triangle(glm::vec2 a, glm::vec2 b, glm::vec2 c, Colour colour);
     void glyphQuad(glm::vec2 min, glm::vec2 max, glm::vec2 uvMin, glm::vec2 uvMax, Colour c);
     float lineWidth(std::string_view line, int size);
+    // Breaks `content` into the lines drawn in a box `width` wide, into lines_.
+    void breakLines(std::string_view content, float width, int size);
+    // Where the block of lines_ starts at the top, and a line of `width` starts on the left, in r.
+    float blockTop(const ScreenRect& r, int size, TextAlignment alignment);
+    float lineLeft(const ScreenRect& r, float width, TextAlignment alignment);
     void flush();
 
     Runtime& runtime_;
