@@ -5,6 +5,7 @@
 #include "engine/anim/timeline.h"
 #include "engine/audio/audio_clip.h"
 #include "engine/data/scene_reader.h"
+#include "engine/input/input_script.h"
 #include "engine/platform/headless/headless_platform.h"
 #include "engine/render/material.h"
 #include "engine/scene/kinds.h"
@@ -103,6 +104,7 @@ enum class FileKind {
     ClipList,
     AdSettings,
     BuildList,
+    InputScript,
     Unknown
 };
 
@@ -119,6 +121,7 @@ constexpr Place kFolders[] = {
     {"materials", FileKind::Material},
     {"controllers", FileKind::Controller},
     {"timelines", FileKind::Timeline},
+    {"inputs", FileKind::InputScript},
 };
 constexpr Place kFiles[] = {
     {"clips.json", FileKind::ClipList},
@@ -207,6 +210,10 @@ void checkFile(const FileToCheck& file, engine::Runtime& rt, std::vector<std::st
         break;
     case FileKind::AdSettings:
         engine::readAdSettings(f, error);
+        break;
+    case FileKind::InputScript:
+        // The script's clicks by call are checked against the kinds, as `run --input` does.
+        engine::InputScript::load(f, error, &rt.kinds());
         break;
     case FileKind::Unknown:
         return;

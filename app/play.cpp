@@ -199,8 +199,8 @@ int playMain(const std::vector<std::string>& args, Clock::time_point processStar
 // [SECTION] Plain `convoy`
 
 std::vector<std::string> demoRunArguments(const std::filesystem::path& dataDir) {
-    return {"run",        "--headless", "--scene", "1.Gameplay", "--data-dir", dataDir.string(),
-            "--autoplay", "--until",    "outcome", "--seconds",  "120"};
+    return {"run",     "--headless", "--data-dir", dataDir.string(), "--autoplay", "--until",
+            "outcome", "--seconds",  "240"};
 }
 
 namespace {
@@ -230,8 +230,9 @@ int defaultCommand(Clock::time_point processStart) {
     if (!engine::displayDriver().empty()) {
         return playMain({}, processStart);
     }
-    std::printf("convoy: no display; running the headless demo (1.Gameplay, level 1, played by "
-                "the autoplayer until its outcome, at most 120 s)\n");
+    std::printf("convoy: no display; running the headless demo (from the splash through the "
+                "menus into the highest open level, played by the autoplayers until its outcome, "
+                "at most 240 s)\n");
     std::fflush(stdout);
     TempDataDir data;
     if (data.path.empty()) {
@@ -241,17 +242,20 @@ int defaultCommand(Clock::time_point processStart) {
     {
         engine::Log log;
         auto store = engine::SettingsStore::open(data.path / "settings.db", log);
-        store->setInt("SelectedLevel", 1);
+        // Level 0 is the practice level, which never completes: open level 1 for the menus
+        // player to pick.
+        store->setInt("TotalLevelsUnlocked", 1);
         store->checkpoint();
     }
     auto args = demoRunArguments(data.path);
     std::error_code ec;
     if (!std::filesystem::exists(resolveAssetsDir({}) / "scenes" / "1.Gameplay.json", ec)) {
         // A build without the gameplay scene still shows that it runs: its first scene, for the
-        // same time, with no level to wait for.
-        std::printf("convoy: this build has no 1.Gameplay scene; the demo runs its first scene\n");
+        // same time, with no level to play or wait for.
+        std::printf("convoy: this build has no 1.Gameplay scene; the demo runs its first scene "
+                    "without the autoplayers\n");
         std::fflush(stdout);
-        args = {"run", "--headless", "--data-dir", data.path.string(), "--seconds", "120"};
+        args = {"run", "--headless", "--data-dir", data.path.string(), "--seconds", "240"};
     }
     std::string error;
     const auto options = parseOptions(args, error);

@@ -35,8 +35,8 @@ int playCommand(const PlayOptions& options, std::chrono::steady_clock::time_poin
 int playMain(const std::vector<std::string>& args,
              std::chrono::steady_clock::time_point processStart);
 
-// The headless demo's arguments for `run`: "1.Gameplay" played by the autoplayer until its
-// outcome, at most 120 s, in `dataDir`.
+// The headless demo's arguments for `run`: the build's first scene (the splash) on, played by
+// every autoplayer through the menus into a level until its outcome, at most 240 s, in `dataDir`.
 std::vector<std::string> demoRunArguments(const std::filesystem::path& dataDir);
 // Plain `convoy`.
 int defaultCommand(std::chrono::steady_clock::time_point processStart);

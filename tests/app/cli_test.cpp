@@ -512,6 +512,8 @@ void writeEveryOtherKind(const TempDir& dir) {
     dir.write("assets/clips.json", R"({ "clips": { "Creak": { "length": 0.5 } } })");
     dir.write("assets/ads.json", R"({ "network": { "fill_rate": 0.5 } })");
     dir.write("assets/named/Poster.json", R"({ "id": "poster", "name": "Poster" })");
+    dir.write("assets/inputs/Tap.json",
+              R"x({ "actions": [ { "at": 1, "click": "Splash.Accept()" } ] })x");
 }
 
 TEST_F(Cli, AFolderCheckReadsEachFileWithTheReaderOfItsKind) {
@@ -524,9 +526,9 @@ TEST_F(Cli, AFolderCheckReadsEachFileWithTheReaderOfItsKind) {
     // What no kind of file stands for is said and skipped.
     EXPECT_EQ(valid.out, notes.string() +
                              ": skipped: a folder check reads the JSON files in scenes/, "
-                             "templates/, named/, materials/, controllers/ and timelines/, and "
-                             "clips.json, ads.json and build.json\n"
-                             "9 files valid, 1 skipped\n");
+                             "templates/, named/, materials/, controllers/, timelines/ and "
+                             "inputs/, and clips.json, ads.json and build.json\n"
+                             "10 files valid, 1 skipped\n");
 
     struct Case {
         const char* file;
@@ -547,6 +549,8 @@ TEST_F(Cli, AFolderCheckReadsEachFileWithTheReaderOfItsKind) {
         {"ads.json", R"({ "network": { "fill_rate": 2 } })",
          "network.fill_rate: expected a number from 0 to 1, found 2"},
         {"build.json", R"({ "scenes": "Intro" })", R"(expected {"scenes": ["Name", ...]})"},
+        {"inputs/Tap.json", R"x({ "actions": [ { "click": "Splash.Acept()" } ] })x",
+         "click 'Splash.Acept()': Splash has no operation 'Acept'"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);

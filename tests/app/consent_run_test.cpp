@@ -99,19 +99,29 @@ TEST(ConsentRun, EveryBuildSceneStartedWithoutConsentReachesNoSdk) {
     }
 }
 
-TEST(ConsentRun, PlainConvoysDemoReachesNoSdk) {
+// The demo starts at the splash on a store with no consent: the menu player's accept comes
+// before any request reaches an SDK, and the level it picks is played to its outcome.
+TEST(ConsentRun, PlainConvoysDemoReachesNoSdkBeforeItAcceptsAndPlaysALevelToItsOutcome) {
+    if (!testing_support::frontEndShipped()) {
+        GTEST_SKIP() << "the main menu's mode screens and level selection are not in this build";
+    }
     TempDir dir;
     const fs::path data = dir.path() / "data";
-    // The demo's store holds only the level it plays.
-    ASSERT_EQ(runConvoy(dir.path(),
-                        {"settings", "set", "SelectedLevel", "1", "--data-dir", data.string()})
+    // The demo's store holds only the highest open level.
+    ASSERT_EQ(runConvoy(dir.path(), {"settings", "set", "TotalLevelsUnlocked", "1", "--data-dir",
+                                     data.string()})
                   .code,
               0);
     const FirstStart start = firstStart(dir, app::demoRunArguments(data));
     ASSERT_EQ(start.result.code, 0) << start.result.err;
 
-    EXPECT_THAT(reachedAnSdk(start.trace), testing::IsEmpty());
-    const bool outcome = std::any_of(start.trace.begin(), start.trace.end(),
-                                     [](const json& line) { return line["kind"] == "outcome"; });
-    EXPECT_TRUE(outcome) << "the demo played its level to an outcome, dialogs and all";
+    const auto accept = std::find_if(start.trace.begin(), start.trace.end(), [](const json& l) {
+        return l["kind"] == "call" && l["operation"] == "Accept";
+    });
+    ASSERT_NE(accept, start.trace.end()) << "the splash's consent was accepted";
+    EXPECT_THAT(reachedAnSdk({start.trace.begin(), accept}), testing::IsEmpty());
+    const auto outcome = std::find_if(accept, start.trace.end(),
+                                      [](const json& l) { return l["kind"] == "outcome"; });
+    ASSERT_NE(outcome, start.trace.end()) << "the demo played its level to an outcome";
+    EXPECT_EQ((*outcome)["level"], 1);
 }

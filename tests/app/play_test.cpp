@@ -88,13 +88,14 @@ TEST(PlayOptions, ARunWithALimitAScriptOrAnAutomaticPlayerGoesOnWithoutTheFocus)
     }
 }
 
-TEST(PlayOptions, TheDemoIsAHeadlessAutoplayedRunOfTheGameplaySceneForAtMostTwoMinutes) {
+TEST(PlayOptions, TheDemoIsAHeadlessAutoplayedRunFromTheFirstSceneForAtMostFourMinutes) {
     const auto args = app::demoRunArguments("/tmp/d");
     const std::string line = testing::PrintToString(args);
-    for (const char* part : {"\"run\"", "\"--headless\"", "\"1.Gameplay\"", "\"--autoplay\"",
-                             "\"outcome\"", "\"120\"", "\"/tmp/d\""}) {
+    for (const char* part :
+         {"\"run\"", "\"--headless\"", "\"--autoplay\"", "\"outcome\"", "\"240\"", "\"/tmp/d\""}) {
         EXPECT_THAT(line, HasSubstr(part));
     }
+    EXPECT_THAT(line, testing::Not(HasSubstr("--scene"))) << "it starts at the splash";
 }
 
 // [SECTION] Running the binary
@@ -597,6 +598,9 @@ TEST_F(PlayWindow, TheSplashShowsItsSceneInColourAndTheConsentAndMenuTakeClicks)
 TEST(PlainConvoy, WithoutADisplayRunsTheHeadlessDemoAndSucceeds) {
     for (const bool gameplay : {true, false}) {
         SCOPED_TRACE(gameplay ? "the shipped game" : "a build without the gameplay scene");
+        if (gameplay && !testing_support::frontEndShipped()) {
+            continue;
+        }
         TempDir dir;
         fs::path assets = CONVOY_ASSETS;
         if (!gameplay) {
