@@ -78,10 +78,14 @@ Connection openFile(const fs::path& file) {
     sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
     checkIntact(db);
     const bool isNew = checkSchema(db);
-    exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL");
+    // A new queue lost to a power cut held nothing, so making it waits for no disk: on a busy
+    // disk the syncs were most of a first start's launch.
+    exec(db, isNew ? "PRAGMA synchronous=OFF; PRAGMA journal_mode=WAL"
+                   : "PRAGMA synchronous=NORMAL; PRAGMA journal_mode=WAL");
     if (isNew) {
         exec(db, kEventsSql);
         exec(db, kStateSql);
+        exec(db, "PRAGMA synchronous=NORMAL");
     }
     sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
     return connection;

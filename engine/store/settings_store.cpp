@@ -156,7 +156,10 @@ void makeStoreIfMissing(const fs::path& file) {
     Connection connection(raw);
     const bool made =
         code == SQLITE_OK &&
-        sqlite3_exec(raw, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr) == SQLITE_OK &&
+        // An empty store lost to a power cut is found not to be one and made again, so making it
+        // waits for no disk: on a busy disk the syncs were most of a first start's launch.
+        sqlite3_exec(raw, "PRAGMA synchronous=OFF; PRAGMA journal_mode=WAL", nullptr, nullptr,
+                     nullptr) == SQLITE_OK &&
         sqlite3_exec(raw, createTableSql, nullptr, nullptr, nullptr) == SQLITE_OK;
     // Closing folds the log into the file and removes it, so the file alone is the whole store.
     connection.reset();
