@@ -10,8 +10,8 @@
 // itself and times from that click to the end of the first frame of "1.Gameplay", the background
 // load's frames included. It also counts those frames: in a window each takes at least 1/60 s.
 //
-// Run: build/default/bench/front_end_bench [rounds] (default 15). One line a case: min / median
-// / max over the rounds.
+// Run: build/default/bench/front_end_bench [rounds] (default 15), on the source tree's assets or
+// $CONVOY_ASSETS. One line a case: min / median / max over the rounds.
 
 #include "app/menu_player.h"
 #include "engine/data/scene_file_loader.h"
@@ -113,7 +113,8 @@ Load loadOnce() {
     engine::KindRegistry kinds;
     engine::registerEngineKinds(kinds);
     game::registerGameKinds(kinds);
-    engine::Runtime rt(kinds, {CONVOY_ASSETS, 1});
+    const char* assets = std::getenv("CONVOY_ASSETS");
+    engine::Runtime rt(kinds, {assets != nullptr ? assets : CONVOY_ASSETS, 1});
     engine::HeadlessOptions options;
     options.dataDir = data.path;
     engine::installHeadlessModels(rt, options);

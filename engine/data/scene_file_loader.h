@@ -20,7 +20,7 @@ class Runtime;
 class SceneFileLoader final : public SceneLoader {
 public:
     // A background load builds at most this many objects a frame.
-    static constexpr size_t kSliceObjects = 32;
+    static constexpr size_t kSliceObjects = 128;
 
     // Reads the build's scene list from the runtime's assets folder, when it has one.
     explicit SceneFileLoader(Runtime& runtime);

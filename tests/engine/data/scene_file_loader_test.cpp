@@ -64,7 +64,7 @@ protected:
             {"id": "gsh", "name": "Controller", "components": [{"kind": "Controller", "value": 2}]},
             {"id": "road", "name": "Road", "children": [{"id": "bend", "name": "Bend"}]}
         ]})");
-        dir.write("scenes/Big.json", sceneWithObjects(200));
+        dir.write("scenes/Big.json", sceneWithObjects(800));
         f.kinds.add<Controller>("Controller").field("value", &Controller::value);
         f.kinds.add<Survivor>("Survivor").op("tick", &Survivor::tick);
     }
@@ -127,12 +127,12 @@ TEST_F(SceneLoadTest, ABackgroundLoadShowsMonotonicProgressInSlicesAndEndsDone) 
         }
     }
     ASSERT_TRUE(load->done());
-    EXPECT_EQ(frames, 7) << "200 objects in slices of 32";
+    EXPECT_EQ(frames, 7) << "800 objects in slices of 128";
     EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end()));
     EXPECT_GE(std::set<float>(seen.begin(), seen.end()).size(), 3U);
     EXPECT_EQ(seen.back(), 1.0f);
     EXPECT_EQ(f.rt().activeSceneName(), "Big");
-    EXPECT_NE(f.rt().findById("o199"), nullptr);
+    EXPECT_NE(f.rt().findById("o799"), nullptr);
 }
 
 TEST_F(SceneLoadTest, TheLastRequestWinsAndAnUnknownNameKeepsTheCurrentScene) {

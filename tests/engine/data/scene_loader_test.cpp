@@ -534,7 +534,7 @@ TEST_F(SceneFiles, TemplateIsCopiedAtRunTimeAtAPositionAndRotation) {
 
 TEST_F(SceneFiles, BackgroundLoadBuildsInSlicesWithProgressBelowOneUntilDone) {
     std::string objects;
-    for (int i = 0; i < 70; ++i) {
+    for (int i = 0; i < 280; ++i) {
         objects += std::string(i == 0 ? "" : ",") + R"({ "name": "O" })";
     }
     scene("First", R"({ "objects": [)" + objects + "] }");
@@ -544,11 +544,11 @@ TEST_F(SceneFiles, BackgroundLoadBuildsInSlicesWithProgressBelowOneUntilDone) {
         fixture.frame();
         seen.push_back(load->progress());
     }
-    // 70 objects: 32 a frame, the binding pass counted as one more unit of work.
-    EXPECT_THAT(seen, ElementsAre(32.0f / 71.0f, 64.0f / 71.0f, 1.0f));
+    // 280 objects: 128 a frame, the binding pass counted as one more unit of work.
+    EXPECT_THAT(seen, ElementsAre(128.0f / 281.0f, 256.0f / 281.0f, 1.0f));
     EXPECT_TRUE(load->done());
     EXPECT_EQ(rt().activeSceneName(), "First");
-    EXPECT_EQ(rt().activeScene().roots().size(), 70U);
+    EXPECT_EQ(rt().activeScene().roots().size(), 280U);
 }
 
 } // namespace

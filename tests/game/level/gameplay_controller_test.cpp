@@ -334,9 +334,9 @@ TEST_F(GameplayControllerTest, RestartReloadsTheSceneShowingItsProgressAndSetsTh
 }
 
 TEST_F(GameplayControllerTest, AReloadShowsItsProgressAsAWholePercentageOnTheTextAndTheBar) {
-    // A scene of 100 objects loads in slices of 32, so the reload passes through steps between.
+    // A scene of 400 objects loads in slices of 128, so the reload passes through steps between.
     std::string objects;
-    for (int i = 0; i < 100; ++i) {
+    for (int i = 0; i < 400; ++i) {
         objects += std::string(i == 0 ? "" : ",") + R"({"id": "o)" + std::to_string(i) +
                    R"(", "name": "O"})";
     }
@@ -359,7 +359,7 @@ TEST_F(GameplayControllerTest, AReloadShowsItsProgressAsAWholePercentageOnTheTex
     EXPECT_FALSE(old.alive());
     // 95% is shown in the frame at whose end the scene is swapped in, after the last look here.
     EXPECT_EQ(shown, (std::vector<std::string>{"0%", "31%", "63%"}));
-    EXPECT_NE(rt().findById("o99"), nullptr);
+    EXPECT_NE(rt().findById("o399"), nullptr);
 }
 
 TEST_F(GameplayControllerTest, TheObjectiveAndPauseDialogsSetTheBannersAndTheMediumRectangle) {
