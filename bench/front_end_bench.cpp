@@ -2,8 +2,9 @@
 // the level-selection click to the gameplay scene's first frame.
 //
 // `launch`: the built `convoy` started as a player starts it, `convoy run --headless --frames 1
-// --stats` on a fresh data directory (the splash, its consent panel up), timed by the process
-// itself from `main` to the end of its first frame (`launch_ms`).
+// --stats`, timed by the process itself from `main` to the end of its first frame (`launch_ms`):
+// on a fresh data directory (a first start: the stores are made, the consent panel is up), then
+// again on the same one (a later start).
 //
 // `load`: in this process, the shipped game from the main menu (consent stored), played by the
 // menus autoplayer to level selection; there the bench clicks the highest open level's button
@@ -11,7 +12,8 @@
 // load's frames included. It also counts those frames: in a window each takes at least 1/60 s.
 //
 // Run: build/default/bench/front_end_bench [rounds] (default 15), on the source tree's assets or
-// $CONVOY_ASSETS. One line a case: min / median / max over the rounds.
+// $CONVOY_ASSETS, starting the built `convoy` or $CONVOY_BINARY. One line a case: min / median /
+// max over the rounds.
 
 #include "app/menu_player.h"
 #include "engine/data/scene_file_loader.h"
@@ -69,10 +71,10 @@ void report(const char* name, std::vector<double> figures, const char* unit) {
                 figures[figures.size() / 2], figures.back(), unit, figures.size());
 }
 
-// launch_ms of one `convoy run --headless --frames 1 --stats`, or a negative number.
-double launchOnce() {
-    TempDir data;
-    const std::string command = std::string("'") + CONVOY_BINARY +
+// launch_ms of one `convoy run --headless --frames 1 --stats` on `data`, or a negative number.
+double launchOnce(const TempDir& data) {
+    const char* binary = std::getenv("CONVOY_BINARY");
+    const std::string command = std::string("'") + (binary != nullptr ? binary : CONVOY_BINARY) +
                                 "' run --headless --frames 1 --stats --data-dir '" +
                                 data.path.string() + "' 2>/dev/null";
     FILE* out = popen(command.c_str(), "r");
@@ -158,19 +160,25 @@ Load loadOnce() {
 int main(int argc, char** argv) {
     const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 15;
     std::vector<double> launches;
+    std::vector<double> relaunches;
     std::vector<double> loads;
     std::vector<double> frames;
     for (int i = 0; i < rounds; ++i) {
-        if (const double ms = launchOnce(); ms >= 0.0) {
+        const TempDir data;
+        if (const double ms = launchOnce(data); ms >= 0.0) {
             launches.push_back(ms);
+        }
+        if (const double ms = launchOnce(data); ms >= 0.0) {
+            relaunches.push_back(ms);
         }
         if (const Load load = loadOnce(); load.ms >= 0.0) {
             loads.push_back(load.ms);
             frames.push_back(static_cast<double>(load.frames));
         }
     }
-    report("launch to the splash's first frame", launches, "ms");
+    report("launch to the splash's first frame, first start", launches, "ms");
+    report("launch to the splash's first frame, later start", relaunches, "ms");
     report("level-selection click to the gameplay scene's first frame", loads, "ms");
-    report("frames of that load", frames, "frames");
+    report("frames of that load (each at least 1/60 s in a window)", frames, "frames");
     return launches.empty() || loads.empty() ? 1 : 0;
 }
