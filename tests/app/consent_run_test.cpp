@@ -102,9 +102,6 @@ TEST(ConsentRun, EveryBuildSceneStartedWithoutConsentReachesNoSdk) {
 // The demo starts at the splash on a store with no consent: the menu player's accept comes
 // before any request reaches an SDK, and the level it picks is played to its outcome.
 TEST(ConsentRun, PlainConvoysDemoReachesNoSdkBeforeItAcceptsAndPlaysALevelToItsOutcome) {
-    if (!testing_support::frontEndShipped()) {
-        GTEST_SKIP() << "the main menu's mode screens and level selection are not in this build";
-    }
     TempDir dir;
     const fs::path data = dir.path() / "data";
     // The demo's store holds only the highest open level.

@@ -55,13 +55,6 @@ struct GameRun {
 
 class FrontEndRun : public testing::Test {
 protected:
-    void SetUp() override {
-        if (!testing_support::frontEndShipped()) {
-            GTEST_SKIP()
-                << "the main menu's mode screens and level selection are not in this build";
-        }
-    }
-
     fs::path data() const { return dir.path() / "data"; }
 
     void store(const std::string& key, int value) const {
@@ -182,7 +175,6 @@ protected:
         if (display == nullptr || *display == '\0') {
             GTEST_SKIP() << "no display; ./test starts Xvfb for these, or set DISPLAY";
         }
-        FrontEndRun::SetUp();
     }
 
     // `convoy play` from the splash with `script`, the screenshot at `at` seconds; the screenshot's
@@ -254,7 +246,8 @@ TEST_F(FrontEndWindow, TheMenuLevelSelectionAndStoreShowTheirButtonsAndTexts) {
     const json levels =
         screenshot(std::string(R"({ "actions": [)") + kToLevelSelection + "\n] }", 15.5, 16);
     ASSERT_FALSE(levels.is_null()) << "no screenshot line";
-    EXPECT_GE(textsOf(levels).size(), 3U) << levels["texts"];
+    // Levels 0 and 1 are open, so the third button shows its lock.
+    EXPECT_THAT(textsOf(levels), testing::IsSupersetOf({"1234", "LOCKED"})) << levels["texts"];
     EXPECT_GE(imagesOf(levels), 3U) << levels["ui"];
 
     const json shop = screenshot(R"x({ "actions": [

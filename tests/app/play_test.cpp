@@ -598,9 +598,6 @@ TEST_F(PlayWindow, TheSplashShowsItsSceneInColourAndTheConsentAndMenuTakeClicks)
 TEST(PlainConvoy, WithoutADisplayRunsTheHeadlessDemoAndSucceeds) {
     for (const bool gameplay : {true, false}) {
         SCOPED_TRACE(gameplay ? "the shipped game" : "a build without the gameplay scene");
-        if (gameplay && !testing_support::frontEndShipped()) {
-            continue;
-        }
         TempDir dir;
         fs::path assets = CONVOY_ASSETS;
         if (!gameplay) {

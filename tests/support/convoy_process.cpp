@@ -91,11 +91,4 @@ ConvoyResult runConvoy(const std::filesystem::path& dir, const std::vector<std::
     return r;
 }
 
-bool frontEndShipped() {
-    std::ifstream in(std::filesystem::path(CONVOY_ASSETS) / "scenes" / "MainMenu.json");
-    const std::string menu{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    return menu.find("\"LevelSelection\"") != std::string::npos &&
-           menu.find("\"ExtraScreens\"") != std::string::npos;
-}
-
 } // namespace testing_support

@@ -21,8 +21,4 @@ struct ConvoyResult {
 ConvoyResult runConvoy(const std::filesystem::path& dir, const std::vector<std::string>& args,
                        const std::vector<std::string>& env = {});
 
-// Whether the shipped main menu has its mode screens and level selection, which the menu
-// autoplayer and the first-run script go through; the runs from the splash need them.
-bool frontEndShipped();
-
 } // namespace testing_support

@@ -155,7 +155,7 @@ TEST_F(MainMenuScene, AnOpenLevelsButtonLeadsIntoTheGameplayScene) {
     EXPECT_FALSE(shown("lock1"));
     click("level1Button");
     EXPECT_TRUE(shown("levelLoading"));
-    // A background load builds 32 objects a frame: a second covers the scene's some 600.
+    // A background load builds 128 objects a frame: a second covers the scene's some 600.
     a.f.frames(60);
     EXPECT_EQ(a.rt().activeSceneName(), "1.Gameplay");
     EXPECT_EQ(keys::SelectedLevel.read(a.settings()), 1);
