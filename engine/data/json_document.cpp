@@ -141,7 +141,8 @@ std::string quote(std::string_view word) {
         return "'" + std::string(word) + "'";
     }
     std::size_t cut = longest;
-    while ((static_cast<unsigned char>(word[cut]) & 0xC0U) == 0x80U) {
+    // A word of stray continuation bytes has no character boundary to cut at but its start.
+    while (cut > 0 && (static_cast<unsigned char>(word[cut]) & 0xC0U) == 0x80U) {
         --cut;
     }
     return "'" + std::string(word.substr(0, cut)) + "...'";

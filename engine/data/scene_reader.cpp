@@ -249,7 +249,7 @@ private:
             {"position", &o.position}, {"rotation", &o.rotation}, {"scale", &o.scale}};
         for (const auto& [key, value] : t.items()) {
             const auto* part = std::find_if(std::begin(parts), std::end(parts),
-                                            [&](const auto& p) { return key == p.first; });
+                                            [&k = key](const auto& p) { return k == p.first; });
             const std::string at = pointer + "/" + escapePointerToken(key);
             if (part == std::end(parts)) {
                 error(at, o.path, "transform." + key,
@@ -554,8 +554,9 @@ private:
                                            : "reported by " + kindName + ", not set in files");
                     continue;
                 }
-                auto existing = std::find_if(comp->fields.begin(), comp->fields.end(),
-                                             [&](const FieldValue& f) { return f.name == name; });
+                auto existing =
+                    std::find_if(comp->fields.begin(), comp->fields.end(),
+                                 [&n = name](const FieldValue& f) { return f.name == n; });
                 FieldValue replacement{name, value, place(fieldAt)};
                 if (existing == comp->fields.end()) {
                     comp->fields.push_back(std::move(replacement));

@@ -63,8 +63,11 @@ const Button* topmostIn(const SceneObject& object, const BoundCall& call) {
     if (!object.activeInHierarchy()) {
         return nullptr;
     }
-    for (const SceneObject* child : std::views::reverse(object.children())) {
-        if (const Button* b = topmostIn(*child, call)) {
+    // Reverse iterators, not views::reverse, which clang 14 (the fuzz build) cannot apply to
+    // libstdc++ 12's spans and vectors.
+    const auto children = object.children();
+    for (auto child = children.rbegin(); child != children.rend(); ++child) {
+        if (const Button* b = topmostIn(**child, call)) {
             return b;
         }
     }
@@ -94,8 +97,9 @@ bool callMatches(const EventCall& event, const BoundCall& call) {
 }
 
 const Button* topmostButtonCalling(UiModel& ui, const BoundCall& call) {
-    for (const Canvas* canvas : std::views::reverse(ui.screenCanvases())) {
-        if (const Button* b = topmostIn(canvas->object(), call)) {
+    const auto& canvases = ui.screenCanvases();
+    for (auto canvas = canvases.rbegin(); canvas != canvases.rend(); ++canvas) {
+        if (const Button* b = topmostIn((*canvas)->object(), call)) {
             return b;
         }
     }

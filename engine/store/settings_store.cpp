@@ -331,15 +331,19 @@ const std::string& SettingsStore::remember(std::string_view key, SettingsValue v
 
 bool SettingsStore::set(std::string_view key, SettingsValue value) {
     const std::string& stored = remember(key, value);
-    return database_ && database_->write && save(stored, value);
+    if (!database_ || !database_->write) {
+        return false;
+    }
+    if (!save(stored, value)) {
+        keepUnsaved(std::span(&stored, 1), "\"" + stored + "\"");
+        return false;
+    }
+    saveUnsavedAfter(std::span(&stored, 1));
+    return true;
 }
 
 bool SettingsStore::save(const std::string& key, SettingsValue value) {
-    const bool saved = writeRow(key, value);
-    if (!saved) {
-        logNotSaved("\"" + key + "\"", "value holds");
-    }
-    return saved;
+    return writeRow(key, value);
 }
 
 bool SettingsStore::writeRow(const std::string& key, SettingsValue value) {
@@ -361,17 +365,66 @@ bool SettingsStore::writeRow(const std::string& key, SettingsValue value) {
     return written;
 }
 
-void SettingsStore::logNotSaved(std::string_view keys, std::string_view values) {
-    log_.error("settings: cannot save " + std::string(keys) + " to " + quoted(database_->file) +
-               " (" + sqlite3_errmsg(database_->connection.get()) + "); the new " +
-               std::string(values) + " only until the game quits");
+// One line for the first write that fails; the ones after it say nothing until writes succeed
+// again, since a full disk or a refused file fails every write.
+void SettingsStore::keepUnsaved(std::span<const std::string> keys, std::string_view named) {
+    if (unsaved_.empty()) {
+        log_.error("settings: cannot save " + std::string(named) + " to " +
+                   quoted(database_->file) + " (" + sqlite3_errmsg(database_->connection.get()) +
+                   "); values are kept in memory and saved at the next write that succeeds");
+    }
+    for (const std::string& key : keys) {
+        if (std::ranges::find(unsaved_, key) == unsaved_.end()) {
+            unsaved_.push_back(key);
+        }
+    }
+}
+
+// After a write succeeds again (space came back, the lock was let go), the values that could not
+// be saved follow it, together in one transaction: a purchase that failed (coins spent, character
+// owned) must not land half.
+void SettingsStore::saveUnsavedAfter(std::span<const std::string> keys) {
+    if (unsaved_.empty()) {
+        return;
+    }
+    std::erase_if(unsaved_, [&](const std::string& k) { return std::ranges::count(keys, k) > 0; });
+    SettingsBatch pending;
+    for (const std::string& key : unsaved_) {
+        const SettingsValue& value = values_.find(key)->second;
+        if (const auto* integer = std::get_if<std::int32_t>(&value)) {
+            pending.setInt(key, *integer);
+        } else {
+            pending.setFloat(key, std::get<float>(value));
+        }
+    }
+    if (pending.entries().empty() || saveTogether(pending)) {
+        unsaved_.clear();
+        log_.info("settings: saving to " + quoted(database_->file) +
+                  " again; the values kept in memory are saved");
+    }
 }
 
 bool SettingsStore::commit(const SettingsBatch& batch) {
     for (const SettingsEntry& entry : batch.entries()) {
         remember(entry.key, entry.value);
     }
-    return database_ && database_->write && saveTogether(batch);
+    if (!database_ || !database_->write) {
+        return false;
+    }
+    std::vector<std::string> keys;
+    for (const SettingsEntry& entry : batch.entries()) {
+        keys.push_back(entry.key);
+    }
+    if (!saveTogether(batch)) {
+        std::string named;
+        for (const std::string& key : keys) {
+            named += (named.empty() ? "\"" : ", \"") + key + "\"";
+        }
+        keepUnsaved(keys, named);
+        return false;
+    }
+    saveUnsavedAfter(keys);
+    return true;
 }
 
 bool SettingsStore::saveTogether(const SettingsBatch& batch) {
@@ -382,11 +435,6 @@ bool SettingsStore::saveTogether(const SettingsBatch& batch) {
     }
     saved = saved && sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK;
     if (!saved) {
-        std::string keys;
-        for (const SettingsEntry& entry : batch.entries()) {
-            keys += (keys.empty() ? "\"" : ", \"") + entry.key + "\"";
-        }
-        logNotSaved(keys, "values hold");
         // A failed step or commit may leave the transaction open, holding the writes before it.
         if (sqlite3_get_autocommit(db) == 0) {
             sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);

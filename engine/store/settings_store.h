@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -84,15 +85,17 @@ public:
     std::int32_t getInt(std::string_view key, std::int32_t def = 0) const;
     float getFloat(std::string_view key, float def = 0.0f) const;
     // Replaces the key's value and type; true when the write was committed to the file. A write
-    // that cannot be saved still holds in memory until the store is destroyed; it is logged, but
-    // for a store in memory or a read-only file, which said so once when opened.
+    // that cannot be saved (a full disk, a file refused mid-run) holds in memory, and is saved
+    // with the next write that succeeds; the first such failure is logged, once until writes
+    // succeed again, and not at all for a store in memory or a read-only file, which said so once
+    // when opened.
     bool setInt(std::string_view key, std::int32_t value);
     bool setFloat(std::string_view key, float value);
 
     // Makes every write of `batch`, in its order, and commits them in one transaction; true when
-    // committed. A failed commit leaves none of them in the file and is logged in one line naming
-    // the keys; as for a single write, the new values still hold in memory until the store is
-    // destroyed.
+    // committed. A failed commit leaves none of them in the file; as for a single write, the new
+    // values hold in memory and are saved with the next write that succeeds, and the first
+    // failure is one line naming the keys.
     bool commit(const SettingsBatch& batch);
 
     // Runs after each row is written to the file and before its transaction commits, so for a
@@ -125,12 +128,15 @@ private:
     bool save(const std::string& key, SettingsValue value);
     bool writeRow(const std::string& key, SettingsValue value);
     bool saveTogether(const SettingsBatch& batch);
-    void logNotSaved(std::string_view keys, std::string_view values);
+    void keepUnsaved(std::span<const std::string> keys, std::string_view named);
+    void saveUnsavedAfter(std::span<const std::string> keys);
 
     Log& log_;
     std::unique_ptr<Database> database_;
     Values values_;
     std::function<void(std::string_view key)> rowWritten_;
+    // Keys whose last value is in memory only: its write failed.
+    std::vector<std::string> unsaved_;
 };
 
 } // namespace engine

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <string>
+#include <string_view>
 #include <system_error>
 
 namespace engine::sqlite {
@@ -10,7 +12,12 @@ namespace fs = std::filesystem;
 
 void fail(sqlite3* db, int code) {
     const int primary = code & 0xff;
-    throw OpenError{sqlite3_errmsg(db), primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT};
+    const std::string_view message = sqlite3_errmsg(db);
+    // A header naming a schema format SQLite does not know comes as a plain error, yet no file
+    // this game writes has one: it is damage, and left in place it would refuse every write.
+    const bool unknownFormat = primary == SQLITE_ERROR && message == "unsupported file format";
+    throw OpenError{std::string(message),
+                    primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT || unknownFormat};
 }
 
 void exec(sqlite3* db, const char* sql) {

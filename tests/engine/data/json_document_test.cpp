@@ -179,6 +179,10 @@ const auto badCases = std::to_array<BadCase>({
     {"column after a byte order mark", "\xEF\xBB\xBF[1 2]", 1, 4, "after an array element"},
     {"long word cut short on a character boundary", "[abcdefghijklmnopqrstuvw\xC3\xA4xyz]", 1, 2,
      "found 'abcdefghijklmnopqrstuvw...'"},
+    {"long word of stray continuation bytes",
+     "[\x80\x80\x80\x80\x80\x80\x80\x80\x80\x80\x80\x80\x80\x80\x80\x80\x80\x80\x80\x80\x80\x80\x80"
+     "\x80\x80\x80]",
+     1, 2, "found '...'"},
 });
 
 TEST(JsonDocumentTest, BadJsonIsOneCleanLineAtTheOffendingCharacter) {

@@ -12,6 +12,7 @@
 #include <iterator>
 #include <limits>
 #include <sqlite3.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -325,7 +326,7 @@ TEST_F(SettingsStoreTest, ABatchKilledBeforeItsCommitLeavesNoneOfItsWrites) {
     }
 }
 
-TEST_F(SettingsStoreTest, AFailedBatchIsOneLineKeepsItsValuesThisRunAndSavesNothing) {
+TEST_F(SettingsStoreTest, AFailedBatchIsOneLineSavesNothingAndLandsWholeWithTheNextWrite) {
     auto store = open();
     store->setInt("TotalCoinsEarned", 1000);
     {
@@ -341,11 +342,16 @@ TEST_F(SettingsStoreTest, AFailedBatchIsOneLineKeepsItsValuesThisRunAndSavesNoth
         EXPECT_EQ(store->getInt("TotalCoinsEarned"), 0);
         EXPECT_EQ(store->getInt("UnlockedPlayer1"), 1);
     }
-    // The store writes again once the other writer is gone.
+    Log quiet;
+    quiet.setEcho(false);
+    EXPECT_EQ(SettingsStore::open(file, quiet, {.readOnly = true})->list(),
+              (std::vector<SettingsEntry>{{"TotalCoinsEarned", 1000}}));
+    // The store writes again once the other writer is gone, the batch kept in memory with it.
     EXPECT_TRUE(store->commit(SettingsBatch().setInt("Lives", 3).setFloat("Vol", 0.5f)));
     store.reset();
-    EXPECT_EQ(open()->list(), (std::vector<SettingsEntry>{
-                                  {"Lives", 3}, {"TotalCoinsEarned", 1000}, {"Vol", 0.5f}}));
+    EXPECT_EQ(open()->list(),
+              (std::vector<SettingsEntry>{
+                  {"Lives", 3}, {"TotalCoinsEarned", 0}, {"UnlockedPlayer1", 1}, {"Vol", 0.5f}}));
 }
 
 TEST_F(SettingsStoreTest, OnlyACheckpointFoldsWritesIntoTheFileItself) {
@@ -361,27 +367,77 @@ TEST_F(SettingsStoreTest, OnlyACheckpointFoldsWritesIntoTheFileItself) {
     EXPECT_TRUE(capture.lines().empty());
 }
 
-TEST_F(SettingsStoreTest, AFailedWriteIsLoggedAndStillReadThisRun) {
+TEST_F(SettingsStoreTest, FailedWritesSaySoOnceHoldInMemoryAndLandWithTheNextWrite) {
     auto store = open();
     EXPECT_TRUE(store->setInt("Coins", 1));
+    LogCapture capture(log);
     {
         // Another connection holding the write lock makes the store's next writes fail at once.
         OtherConnection other(file);
         other.exec("BEGIN IMMEDIATE");
-        LogCapture capture(log);
         EXPECT_FALSE(store->setInt("Coins", 2));
         EXPECT_FALSE(store->setFloat("Volume", 0.5f));
+        EXPECT_FALSE(store->setInt("Coins", 4));
 
-        ASSERT_EQ(capture.lines().size(), 2u);
+        ASSERT_EQ(capture.lines().size(), 1u);
         EXPECT_EQ(capture.lines()[0].level, LogLevel::Error);
         EXPECT_NE(capture.lines()[0].text.find("\"Coins\""), std::string::npos);
-        EXPECT_NE(capture.lines()[1].text.find("\"Volume\""), std::string::npos);
-        EXPECT_EQ(store->getInt("Coins"), 2);
+        EXPECT_EQ(store->getInt("Coins"), 4);
         EXPECT_EQ(store->getFloat("Volume"), 0.5f);
     }
     EXPECT_TRUE(store->setInt("Lives", 3));
+    ASSERT_EQ(capture.lines().size(), 2u);
+    EXPECT_EQ(capture.lines()[1].level, LogLevel::Info);
     store.reset();
-    EXPECT_EQ(open()->list(), (std::vector<SettingsEntry>{{"Coins", 1}, {"Lives", 3}}));
+    EXPECT_EQ(open()->list(),
+              (std::vector<SettingsEntry>{{"Coins", 4}, {"Lives", 3}, {"Volume", 0.5f}}));
+}
+
+// The kernel refuses to grow any file of this process past `bytes`, as a full disk refuses a
+// write: the store's write-ahead log cannot take another page.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        getrlimit(RLIMIT_FSIZE, &saved_);
+        signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = saved_;
+        limit.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit() {
+        setrlimit(RLIMIT_FSIZE, &saved_);
+        signal(SIGXFSZ, SIG_DFL);
+    }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+private:
+    rlimit saved_{};
+};
+
+TEST_F(SettingsStoreTest, OnAFullDiskTheGameKeepsItsValuesAndSavesThemOnceSpaceReturns) {
+    auto store = open();
+    EXPECT_TRUE(store->setInt("Coins", 10));
+    store->checkpoint();
+    LogCapture capture(log);
+    {
+        const FileSizeLimit full(0);
+        EXPECT_FALSE(store->setInt("Coins", 20));
+        EXPECT_FALSE(store->setInt("Char2Owned", 1));
+        EXPECT_EQ(store->getInt("Coins"), 20);
+        EXPECT_EQ(store->getInt("Char2Owned"), 1);
+        // Nothing half-written: a reader beside the game sees the last value that was saved.
+        Log quiet;
+        quiet.setEcho(false);
+        EXPECT_EQ(SettingsStore::open(file, quiet, {.readOnly = true})->list(),
+                  (std::vector<SettingsEntry>{{"Coins", 10}}));
+    }
+    ASSERT_EQ(capture.lines().size(), 1u);
+    EXPECT_NE(capture.lines()[0].text.find(file.string()), std::string::npos);
+    EXPECT_TRUE(store->setInt("Level", 2));
+    store.reset();
+    EXPECT_EQ(open()->list(),
+              (std::vector<SettingsEntry>{{"Char2Owned", 1}, {"Coins", 20}, {"Level", 2}}));
 }
 
 TEST_F(SettingsStoreTest, AWriteWaitsForAnotherWriterOnlyAsLongAsAskedAndThenFails) {
@@ -538,6 +594,13 @@ const std::vector<UnreadableFile> unreadableFiles = {
     {"EntryOfAnUnknownType",
      [](const fs::path& file) {
          rewriteRow(file, "UPDATE settings SET type = 'string', value = 'ada'");
+     }},
+    {"SchemaFormatSQLiteDoesNotKnow",
+     [](const fs::path& file) {
+         rewriteRow(file, "SELECT 1");
+         std::string bytes = readBytes(file);
+         bytes[47] = 9; // the header's schema format number, 4 in every file written
+         writeBytes(file, bytes);
      }},
     {"IntegerBeyond32Bits",
      [](const fs::path& file) { rewriteRow(file, "UPDATE settings SET value = 1 << 40"); }},
