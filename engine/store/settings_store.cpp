@@ -7,6 +7,9 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
 #include <limits>
 #include <sqlite3.h>
 #include <system_error>
@@ -279,9 +282,26 @@ std::unique_ptr<SettingsStore> SettingsStore::inMemory(Log& log) {
 
 SettingsStore::SettingsStore(Log& log, std::unique_ptr<Database> database,
                              std::vector<SettingsEntry> entries)
-    : log_(log), database_(std::move(database)) {
+    : log_(log), database_(std::move(database)), killAtWrite_(killAtWriteFromEnvironment()) {
     for (SettingsEntry& entry : entries) {
         values_.emplace(std::move(entry.key), entry.value);
+    }
+}
+
+// The kill trials (tests/kill) end the process at a chosen committed write, the moment after a
+// reward or a purchase is saved and before the game goes on.
+std::int64_t SettingsStore::killAtWriteFromEnvironment() {
+    const char* text = std::getenv("CONVOY_KILL_AT_STORE_WRITE");
+    std::int64_t n = 0;
+    if (text != nullptr) {
+        std::from_chars(text, text + std::strlen(text), n);
+    }
+    return n;
+}
+
+void SettingsStore::committed() {
+    if (killAtWrite_ > 0 && --killAtWrite_ == 0) {
+        raise(SIGKILL);
     }
 }
 
@@ -338,6 +358,7 @@ bool SettingsStore::set(std::string_view key, SettingsValue value) {
         keepUnsaved(std::span(&stored, 1), "\"" + stored + "\"");
         return false;
     }
+    committed();
     saveUnsavedAfter(std::span(&stored, 1));
     return true;
 }
@@ -423,6 +444,7 @@ bool SettingsStore::commit(const SettingsBatch& batch) {
         keepUnsaved(keys, named);
         return false;
     }
+    committed();
     saveUnsavedAfter(keys);
     return true;
 }

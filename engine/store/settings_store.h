@@ -128,6 +128,8 @@ private:
     bool save(const std::string& key, SettingsValue value);
     bool writeRow(const std::string& key, SettingsValue value);
     bool saveTogether(const SettingsBatch& batch);
+    static std::int64_t killAtWriteFromEnvironment();
+    void committed();
     void keepUnsaved(std::span<const std::string> keys, std::string_view named);
     void saveUnsavedAfter(std::span<const std::string> keys);
 
@@ -137,6 +139,8 @@ private:
     std::function<void(std::string_view key)> rowWritten_;
     // Keys whose last value is in memory only: its write failed.
     std::vector<std::string> unsaved_;
+    // Commits left before the process kills itself (CONVOY_KILL_AT_STORE_WRITE); 0: never.
+    std::int64_t killAtWrite_;
 };
 
 } // namespace engine
