@@ -1,5 +1,6 @@
 #include "engine/input/input_script.h"
 
+#include "engine/data/asset_file.h"
 #include "engine/data/bounded_file.h"
 #include "engine/data/json_document.h"
 #include "engine/scene/kinds.h"
@@ -61,8 +62,9 @@ public:
         }
         for (const auto& [member, value] : root.items()) {
             if (member != "actions") {
-                return fail("/" + member, "unknown member " + inQuotes(member) +
-                                              " (an input script has only \"actions\")");
+                return fail(assetPointer("", member),
+                            "unknown member " + inQuotes(member) +
+                                " (an input script has only \"actions\")");
             }
         }
         const Json& actions = root.at("actions");
@@ -106,7 +108,7 @@ private:
         const ActionName* kind = nullptr;
         std::string kindMember;
         for (const auto& [member, value] : j.items()) {
-            const std::string where = at + "/" + member;
+            const std::string where = assetPointer(at, member);
             if (const ActionName* a = actionNamed(member)) {
                 if (kind != nullptr) {
                     return fail(where, "an action does one thing; this one has " +
@@ -205,7 +207,7 @@ private:
     bool readOperand(const Json& j, const std::string& at, const std::string& member,
                      ScriptAction& action) {
         const Json& value = j.at(member);
-        const std::string where = at + "/" + member;
+        const std::string where = assetPointer(at, member);
         switch (action.type) {
         case Type::KeyDown:
         case Type::KeyUp: {

@@ -10,6 +10,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <limits>
 #include <sqlite3.h>
 #include <system_error>
@@ -173,11 +174,26 @@ void makeStoreIfMissing(const fs::path& file) {
     removeFresh();
 }
 
+// SQLite opens a file whose header names a write version it does not know (above 2, WAL) as
+// read-only, which would leave the game unable to save for good; no file this game writes has
+// one, so it is damage.
+void checkWriteVersion(const fs::path& file) {
+    constexpr std::string_view magic("SQLite format 3\0", 16);
+    std::array<char, 20> header{};
+    std::ifstream in(file, std::ios::binary);
+    if (in.read(header.data(), header.size()) &&
+        std::string_view(header.data(), magic.size()) == magic &&
+        static_cast<unsigned char>(header[18]) > 2) {
+        throw OpenError{"its header names a file format SQLite cannot write", true};
+    }
+}
+
 // Throws OpenError. Everything is read and checked before the first change to the file, so a file
 // that turns out not to be ours is moved aside exactly as it was found.
 OpenedFile openFile(const fs::path& file, const StoreOpenOptions& options) {
     if (!options.readOnly) {
         makeStoreIfMissing(file);
+        checkWriteVersion(file);
     }
     Connection connection = connect(file, options);
     sqlite3* db = connection.get();

@@ -67,6 +67,10 @@ TEST(InputScriptFile, TheFirstProblemIsOneLineNamingTheFileAndLine) {
          "play.json:2: the action says nothing to do: give one of keyDown"},
         {"{ \"actions\": [\n  { \"at\": 1,\n    \"kyDown\": \"A\" }\n] }",
          "play.json:3: unknown member 'kyDown'"},
+        // '~' and '/' are the escapes of the pointer that finds a member's line.
+        {"{ \"actions\": [\n  { \"at\": 1,\n    \"a~b/c\": \"A\" }\n] }",
+         "play.json:3: unknown member 'a~b/c'"},
+        {"{ \"actions\": [],\n  \"~\": 2 }", "play.json:2: unknown member '~'"},
         {"{ \"actions\": [\n  { \"keyDown\": \"A\",\n    \"click\": \"#b\" }\n] }",
          "play.json:3: an action does one thing; this one has 'keyDown' and 'click'"},
         {"{ \"actions\": [\n  { \"at\": -1, \"keyDown\": \"A\" }\n] }",

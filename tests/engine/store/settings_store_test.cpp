@@ -602,6 +602,13 @@ const std::vector<UnreadableFile> unreadableFiles = {
          bytes[47] = 9; // the header's schema format number, 4 in every file written
          writeBytes(file, bytes);
      }},
+    {"WriteVersionSQLiteDoesNotKnow",
+     [](const fs::path& file) {
+         rewriteRow(file, "SELECT 1");
+         std::string bytes = readBytes(file);
+         bytes[18] = 3; // the header's write version: 1, or 2 for a write-ahead log
+         writeBytes(file, bytes);
+     }},
     {"IntegerBeyond32Bits",
      [](const fs::path& file) { rewriteRow(file, "UPDATE settings SET value = 1 << 40"); }},
     {"FloatBeyondFloatRange",
