@@ -181,16 +181,51 @@ void collectFiles(const std::filesystem::path& path, std::vector<FileToCheck>& o
     }
 }
 
+void checkSceneNames(const engine::ObjectDesc& object, const std::vector<std::string>& buildScenes,
+                     std::vector<std::string>& errors) {
+    for (const engine::ComponentDesc& component : object.components) {
+        for (const engine::FieldValue& value : component.fields) {
+            const engine::FieldDesc* field = component.kind->field(value.name);
+            if (field == nullptr || !field->type.namesScene || !value.value.is_string()) {
+                continue;
+            }
+            const auto name = value.value.get<std::string>();
+            if (std::find(buildScenes.begin(), buildScenes.end(), name) == buildScenes.end()) {
+                errors.push_back(value.place.text() + ": " + object.path + ": " +
+                                 component.kind->name + "." + value.name + ": no scene \"" + name +
+                                 "\" in the build's list (assets/build.json)");
+            }
+        }
+    }
+    for (const engine::ObjectDesc& child : object.children) {
+        checkSceneNames(child, buildScenes, errors);
+    }
+}
+
+// A field that names a scene must name one of the build's list, or the load it asks for fails.
+void checkSceneNames(const engine::SceneDesc& scene, const std::vector<std::string>& buildScenes,
+                     std::vector<std::string>& errors) {
+    for (const engine::ObjectDesc& root : scene.roots) {
+        checkSceneNames(root, buildScenes, errors);
+    }
+}
+
 // Reads `file` with the reader the game reads its kind with; each problem is a line of `errors`.
-void checkFile(const FileToCheck& file, engine::Runtime& rt, std::vector<std::string>& errors) {
+void checkFile(const FileToCheck& file, engine::Runtime& rt,
+               const std::vector<std::string>& buildScenes, std::vector<std::string>& errors) {
     const std::filesystem::path& f = file.path;
     std::string error;
     switch (file.kind) {
     case FileKind::Scene:
-        engine::readSceneFile(f, f.stem().string(), rt.kinds(), rt.assets(), errors);
+        if (auto scene =
+                engine::readSceneFile(f, f.stem().string(), rt.kinds(), rt.assets(), errors)) {
+            checkSceneNames(*scene, buildScenes, errors);
+        }
         return;
     case FileKind::Template:
-        engine::readTemplateFile(f, rt.kinds(), rt.assets(), errors);
+        if (auto tmpl = engine::readTemplateFile(f, rt.kinds(), rt.assets(), errors)) {
+            checkSceneNames(*tmpl, buildScenes, errors);
+        }
         return;
     case FileKind::Material:
         engine::readMaterialFile(f, errors);
@@ -263,8 +298,11 @@ int checkCommand(const Options& options) {
     for (const auto& p : paths) {
         collectFiles(p, files, skipped, errors);
     }
+    engine::Log quiet;
+    quiet.setEcho(false);
+    const std::vector<std::string> buildScenes = engine::readBuildList(assetsDir, quiet);
     for (const FileToCheck& file : files) {
-        checkFile(file, rt, errors);
+        checkFile(file, rt, buildScenes, errors);
     }
     // A broken template is reported where it is read and again by each file that places it.
     std::set<std::string> seen;

@@ -46,6 +46,16 @@
 #include "game/monetisation/ToolKit_Ads_Calling.h"
 #include "game/monetisation/ToolKit_Firebase_Events.h"
 #include "game/monetisation/VantorAdManager.h"
+#include "game/toolkit/ToolKit_Controls.h"
+#include "game/toolkit/ToolKit_Garage.h"
+#include "game/toolkit/ToolKit_Main_Menu.h"
+#include "game/toolkit/ToolKit_Optimizer.h"
+#include "game/toolkit/ToolKit_Privacy_Policy.h"
+#include "game/toolkit/ToolKit_Quality.h"
+#include "game/toolkit/ToolKit_Slider_Value.h"
+#include "game/toolkit/ToolKit_Splash.h"
+#include "game/toolkit/Toolkit_Rotate.h"
+#include "game/toolkit/Toolkit_Score.h"
 #include "game/walking/CharacterControl.h"
 #include "game/walking/GameManager.h"
 #include "game/walking/Movement.h"
@@ -67,6 +77,7 @@ void registerGameKinds(engine::KindRegistry& registry) {
     registerGunAndEffectsKinds(registry);
     registerEnemyKinds(registry);
     registerWalkingKinds(registry);
+    registerToolkitKinds(registry);
 }
 
 void registerAdKinds(engine::KindRegistry& registry) {
@@ -151,6 +162,19 @@ void registerWalkingKinds(engine::KindRegistry& registry) {
     Movement::describe(registry);
     manger::describe(registry);
     GameManager::describe(registry);
+}
+
+void registerToolkitKinds(engine::KindRegistry& registry) {
+    ToolKit_Splash::describe(registry);
+    ToolKit_Privacy_Policy::describe(registry);
+    ToolKit_Main_Menu::describe(registry);
+    ToolKit_Garage::describe(registry);
+    ToolKit_Quality::describe(registry);
+    ToolKit_Controls::describe(registry);
+    ToolKit_Slider_Value::describe(registry);
+    ToolKit_Optimizer::describe(registry);
+    Toolkit_Score::describe(registry);
+    Toolkit_Rotate::describe(registry);
 }
 
 } // namespace game

@@ -22,5 +22,6 @@ void registerConvoyKinds(engine::KindRegistry& registry);
 void registerGunAndEffectsKinds(engine::KindRegistry& registry);
 void registerEnemyKinds(engine::KindRegistry& registry);
 void registerWalkingKinds(engine::KindRegistry& registry);
+void registerToolkitKinds(engine::KindRegistry& registry);
 
 } // namespace game

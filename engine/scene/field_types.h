@@ -79,6 +79,8 @@ struct TypeDesc {
     std::vector<std::string> enumNames;
     // Records: the named fields of the struct, described once per type.
     const RecordDesc* record = nullptr;
+    // A text that names a scene of the build's list.
+    bool namesScene = false;
 
     // "a number", "a list of numbers", "a reference \"#id:Convey\"", for error lines and docs.
     std::string describe() const;

@@ -140,6 +140,13 @@ public:
         return *this;
     }
 
+    // Marks the field just described as the name of a scene of the build's list, which
+    // `convoy check` then looks up.
+    KindBuilder& namesScene() {
+        kind_.fields.back().type.namesScene = true;
+        return *this;
+    }
+
     // A value the kind reports (state, not a setting): readable by watches, not set by files.
     template <class F> KindBuilder& property(const char* name, F getter) {
         kind_.fields.push_back(FieldDesc{
