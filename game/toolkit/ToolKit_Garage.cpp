@@ -49,10 +49,18 @@ void ToolKit_Garage::showCurrent(bool shown) {
     }
 }
 
+void describeRecord(engine::RecordBuilder<ToolKit_Characters>& r) {
+    r.named("ToolKit_Characters")
+        .field("ToolKit_Character_Name", &ToolKit_Characters::ToolKit_Character_Name)
+        .field("ToolKit_Character_Object", &ToolKit_Characters::ToolKit_Character_Object)
+        .field("ToolKit_Character_Price", &ToolKit_Characters::ToolKit_Character_Price);
+}
+
 void ToolKit_Garage::describe(engine::KindRegistry& registry) {
     registry.add<ToolKit_Garage>("ToolKit_Garage")
         .field("ToolKit_Gararge_Characters_Index",
                &ToolKit_Garage::ToolKit_Gararge_Characters_Index)
+        .field("ToolKit_Gararge_Characters", &ToolKit_Garage::ToolKit_Gararge_Characters)
         .field("toolKit_Garage_Name_Text", &ToolKit_Garage::toolKit_Garage_Name_Text)
         .op("ToolKit_Garage_Next_Btn", &ToolKit_Garage::ToolKit_Garage_Next_Btn)
         .op("ToolKit_Garage_Previous_Btn", &ToolKit_Garage::ToolKit_Garage_Previous_Btn);

@@ -6,6 +6,7 @@
 // the list round; there is no buying, and leaving is the scene's own wiring.
 
 #include "engine/scene/component.h"
+#include "engine/scene/field_types.h"
 #include "engine/scene/scene_object.h"
 #include "engine/ui/text.h"
 
@@ -19,6 +20,8 @@ struct ToolKit_Characters {
     engine::Ref<engine::SceneObject> ToolKit_Character_Object;
     int ToolKit_Character_Price = 0;
 };
+
+void describeRecord(engine::RecordBuilder<ToolKit_Characters>& r);
 
 class ToolKit_Garage : public engine::Component {
 public:
