@@ -204,3 +204,28 @@ TEST(ToolKitSplash, ReachedFromTheGamesSplashTheFirstSceneSetStaysInForce) {
     EXPECT_EQ(s.run->logs().count("an ad facade is already published"), 1);
     EXPECT_TRUE(s.shown(kPanel)) << "the template asks under its own key";
 }
+
+TEST(ToolKitSplash, LoadSceneWaitsItsSecondsOfGameTimeAndANameOfNoSceneIsTriedOnce) {
+    TempDir dir;
+    {
+        TemplateSplash s(dir);
+        s.start();
+        s.splash().splash_Wait_Timer = 2.0F;
+        s.splash().startRoutine(s.splash().LoadScene());
+        s.run->rt().clock().setTimeScale(0.0F);
+        s.run->advance(5.0);
+        EXPECT_EQ(s.scene(), "ToolKit_Splash") << "paused";
+        s.run->rt().clock().setTimeScale(1.0F);
+        s.run->advance(2.1);
+        EXPECT_EQ(s.scene(), "ToolKit_MainMenu");
+    }
+    TemplateSplash s(dir);
+    s.answered();
+    s.load();
+    s.splash().splash_SceneName = "Nowhere";
+    s.splash().waitTime = 0.0F;
+    s.run->advance(2.0);
+    EXPECT_EQ(s.scene(), "ToolKit_Splash");
+    EXPECT_TRUE(s.splash().Isloading);
+    EXPECT_EQ(s.run->logs().count("Nowhere"), 1);
+}
