@@ -29,7 +29,7 @@ std::string typeName(const engine::TypeDesc& type, const engine::KindRegistry& k
     case ValueKind::Bool:
         return "bool";
     case ValueKind::String:
-        return "string";
+        return type.namesScene ? "string (a scene of the build's list)" : "string";
     case ValueKind::Vector2:
         return "vector2";
     case ValueKind::Vector3:

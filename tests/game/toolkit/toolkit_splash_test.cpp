@@ -6,6 +6,7 @@
 #include "engine/scene/runtime.h"
 #include "engine/ui/button.h"
 #include "engine/ui/ui_image.h"
+#include "game/toolkit/ToolKit_Privacy_Policy.h"
 #include "game/toolkit/ToolKit_Splash.h"
 #include "tests/game/monetisation/game_run.h"
 
@@ -218,6 +219,8 @@ TEST(ToolKitSplash, LoadSceneWaitsItsSecondsOfGameTimeAndANameOfNoSceneIsTriedOn
         s.run->rt().clock().setTimeScale(1.0F);
         s.run->advance(2.1);
         EXPECT_EQ(s.scene(), "ToolKit_MainMenu");
+        EXPECT_EQ(game::ToolKit_Privacy_Policy::panelsShown(s.run->rt()), 0)
+            << "the panel unloaded while shown holds no later splash";
     }
     TemplateSplash s(dir);
     s.answered();
