@@ -36,8 +36,14 @@
 #include "game/frontend/StoreScriptHandler.h"
 #include "game/frontend/TypeWriterScript.h"
 #include "game/frontend/sPINNERUIROTATOR.h"
+#include "game/level/CollosionEvents.h"
+#include "game/level/DemoLevel.h"
 #include "game/level/GameplayScript_Handler.h"
+#include "game/level/LevelManager.h"
 #include "game/level/LevelModel_Handler.h"
+#include "game/level/OnEnableDisable.h"
+#include "game/level/TaskHandeler.h"
+#include "game/level/TaskTriger.h"
 #include "game/level/TimerScript.h"
 #include "game/monetisation/AdManager.h"
 #include "game/monetisation/Analytics.h"
@@ -125,6 +131,12 @@ void registerLevelKinds(engine::KindRegistry& registry) {
     GameplayScript_Handler::describe(registry);
     TimerScript::describe(registry);
     LevelModel_Handler::describe(registry);
+    LevelManager::describe(registry);
+    TaskHandeler::describe(registry);
+    TaskTriger::describe(registry);
+    DemoLevel::describe(registry);
+    CollosionEvents::describe(registry);
+    OnEnableDisable::describe(registry);
 }
 
 void registerConvoyKinds(engine::KindRegistry& registry) {

@@ -127,6 +127,9 @@ public:
     std::shared_ptr<SceneLoad> loadScene(std::string_view name,
                                          LoadMode mode = LoadMode::EndOfFrame);
     std::shared_ptr<SceneLoad> loadScene(int buildIndex, LoadMode mode = LoadMode::EndOfFrame);
+    // While a whole scene is destroyed (replaced by a load, or with the runtime): a disable
+    // callback then need not tell objects of that scene, which are going too.
+    bool unloadingScene() const { return unloadingScene_; }
 
     // [SECTION] Operations and callbacks
     // Calls a hook on a component inside the error boundary: an exception is logged, not raised.
