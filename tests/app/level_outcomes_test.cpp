@@ -95,6 +95,36 @@ TEST_F(LevelOutcomes, EveryLevelIsWonWithTheGunnerAndOneCostsTheVipHealth) {
     EXPECT_LT(lowest, 100.0) << "some level should cost the VIP health";
 }
 
+TEST_F(LevelOutcomes, AFreshInstallWinsTheDemoLevelWithTheGunnerAndOpensLevelOne) {
+    const fs::path data = dir.path() / "fresh";
+    const fs::path trace = dir.path() / "fresh.jsonl";
+    ASSERT_EQ(convoy({"settings", "set", "PrivacyPolicy", "1"}, data).code, 0);
+    const Result run =
+        convoy({"run", "--headless", "--scene", "1.Gameplay", "--autoplay", "--until", "outcome",
+                "--seconds", "600", "--assets", CONVOY_ASSETS, "--trace", trace.string()},
+               data);
+    ASSERT_EQ(run.code, 0) << run.err;
+    json outcome;
+    int kills = 0;
+    std::istringstream lines(readFile(trace));
+    for (std::string line; std::getline(lines, line);) {
+        const json j = json::parse(line);
+        if (j["kind"] == "call" && j["operation"] == "EnemyDied") {
+            ++kills;
+        }
+        if (j["kind"] == "outcome" && outcome.is_null()) {
+            outcome = j;
+        }
+    }
+    ASSERT_FALSE(outcome.is_null());
+    EXPECT_EQ(outcome["result"], "complete");
+    EXPECT_EQ(outcome["level"], 0);
+    EXPECT_EQ(kills, 5) << "three enemies, then two";
+    const Result unlocked = convoy({"settings", "get", "TotalLevelsUnlocked"}, data);
+    EXPECT_EQ(unlocked.code, 0) << unlocked.err;
+    EXPECT_EQ(unlocked.out, "1\n");
+}
+
 TEST_F(LevelOutcomes, LevelTwoIsLostToTheEnemiesWithNobodyAtTheGun) {
     const Play p = play(2, "--autoplay=dialogs");
     ASSERT_FALSE(p.outcome.is_null());

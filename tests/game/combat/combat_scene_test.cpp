@@ -10,6 +10,7 @@
 #include "game/combat/Helicopter.h"
 #include "game/combat/VIP.h"
 #include "game/kinds.h"
+#include "game/level/DemoLevel.h"
 #include "game/level/GameplayScript_Handler.h"
 #include "tests/support/runtime_fixture.h"
 
@@ -58,7 +59,8 @@ TEST_F(CombatScene, EveryLevelHasItsAttackersAimedAtTheVipOnPathsOfTheirOwn) {
         const auto cars = allIn<game::Enemy>(*level);
         const auto helicopters = allIn<game::Helicopter>(*level);
         EXPECT_GE(cars.size(), 3U);
-        EXPECT_GE(helicopters.size(), 1U);
+        // The demo level's two waves are cars only.
+        EXPECT_GE(helicopters.size(), level->get<game::DemoLevel>() != nullptr ? 0U : 1U);
         for (game::Enemy* car : cars) {
             EXPECT_EQ(car->target.get(), vip) << car->object().path();
             ASSERT_TRUE(car->Mover) << car->object().path();
