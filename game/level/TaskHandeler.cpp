@@ -15,6 +15,7 @@ namespace game {
 void TaskHandeler::describe(engine::KindRegistry& registry) {
     using T = TaskHandeler;
     registry.add<T>("TaskHandeler")
+        .field("levelTask", &T::levelTask)
         .field("playerNumber", &T::playerNumber)
         .field("playerSpawn", &T::playerSpawn)
         .field("delay", &T::delay)

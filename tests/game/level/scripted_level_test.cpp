@@ -381,6 +381,26 @@ TEST_F(ScriptedLevelTest, TheLastTaskWithoutAPositionEndsWhereTheCharacterStands
     EXPECT_EQ(place(1), glm::vec3(7.0f, 0.0f, 7.0f));
 }
 
+TEST_F(ScriptedLevelTest, ATaskListIsWrittenInASceneFileWithItsTasksAsRecords) {
+    const auto file = dir.write("scenes/Tasks.json", R"({"objects": [
+        {"id": "level", "name": "Level", "components": [
+          {"kind": "TaskHandeler", "playerNumber": 1, "playerSpawn": "#spawn", "delay": 2,
+           "levelTask": [
+             {"TaskDiscription": "Find the key", "Tasks": "#task0", "PLayerPosition": "#spawn"},
+             {"TaskDiscription": "Open the gate", "Tasks": "#task1"}]}],
+         "children": [{"id": "spawn", "name": "Spawn"},
+                      {"id": "task0", "name": "Task0", "active": false},
+                      {"id": "task1", "name": "Task1", "active": false}]}]})");
+    ASSERT_TRUE(rt().model<engine::SceneFileLoader>().loadFileNow(file.string()));
+    auto& list = *rt().findById("level")->get<TaskHandeler>();
+    ASSERT_EQ(list.levelTask.size(), 2U);
+    EXPECT_EQ(list.levelTask[0].TaskDiscription, "Find the key");
+    EXPECT_EQ(list.levelTask[0].Tasks.get(), rt().findById("task0"));
+    EXPECT_EQ(list.levelTask[0].PLayerPosition.get(), rt().findById("spawn"));
+    EXPECT_FALSE(list.levelTask[1].PLayerPosition);
+    EXPECT_EQ(list.delay, 2.0f);
+}
+
 // [SECTION] Trigger zones
 
 TEST_F(ScriptedLevelTest, EachKindOfZoneAnswersTheCollidersItShould) {
