@@ -125,6 +125,46 @@ TEST_F(LevelOutcomes, AFreshInstallWinsTheDemoLevelWithTheGunnerAndOpensLevelOne
     EXPECT_EQ(unlocked.out, "1\n");
 }
 
+TEST_F(LevelOutcomes, TheWalkingLevelIsWonByItsInputScriptAndByTheWalkerTaskByTask) {
+    const std::string script = std::string(CONVOY_ASSETS) + "/inputs/walking-level.json";
+    for (const std::vector<std::string>& player :
+         {std::vector<std::string>{"--input", script}, std::vector<std::string>{"--autoplay"}}) {
+        SCOPED_TRACE(player[0]);
+        const fs::path data = dir.path() / ("walk" + player[0]);
+        const fs::path trace = dir.path() / "walk.jsonl";
+        ASSERT_EQ(convoy({"settings", "set", "SelectedLevel", "3", "--int"}, data).code, 0);
+        std::vector<std::string> args = {"run",      "--headless",  "--scene",   "1.Gameplay",
+                                         "--until",  "outcome",     "--seconds", "300",
+                                         "--assets", CONVOY_ASSETS, "--trace",   trace.string()};
+        args.insert(args.end(), player.begin(), player.end());
+        const Result run = convoy(args, data);
+        ASSERT_EQ(run.code, 0) << run.err;
+        std::vector<int> tasks;
+        std::vector<std::string> zones;
+        json outcome;
+        std::istringstream lines(readFile(trace));
+        for (std::string line; std::getline(lines, line);) {
+            const json j = json::parse(line);
+            if (j["kind"] == "task") {
+                EXPECT_EQ(j["level"], 3);
+                tasks.push_back(j["task"].get<int>());
+            }
+            if (j["kind"] == "zone") {
+                zones.push_back(j["did"].get<std::string>() + " " + j["tag"].get<std::string>());
+            }
+            if (j["kind"] == "outcome" && outcome.is_null()) {
+                outcome = j;
+            }
+        }
+        EXPECT_EQ(tasks, (std::vector<int>{0, 1, 2, 3}));
+        EXPECT_EQ(zones, (std::vector<std::string>{"button Player", "direct Player",
+                                                   "button Player", "complete Player"}));
+        ASSERT_FALSE(outcome.is_null());
+        EXPECT_EQ(outcome["result"], "complete");
+        EXPECT_EQ(outcome["level"], 3);
+    }
+}
+
 TEST_F(LevelOutcomes, LevelTwoIsLostToTheEnemiesWithNobodyAtTheGun) {
     const Play p = play(2, "--autoplay=dialogs");
     ASSERT_FALSE(p.outcome.is_null());
