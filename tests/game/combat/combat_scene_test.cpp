@@ -12,6 +12,7 @@
 #include "game/kinds.h"
 #include "game/level/DemoLevel.h"
 #include "game/level/GameplayScript_Handler.h"
+#include "game/level/TaskHandeler.h"
 #include "tests/support/runtime_fixture.h"
 
 #include <gtest/gtest.h>
@@ -56,6 +57,9 @@ TEST_F(CombatScene, EveryLevelHasItsAttackersAimedAtTheVipOnPathsOfTheirOwn) {
     std::set<const engine::PathContainer*> paths;
     for (SceneObject* level : levels()) {
         SCOPED_TRACE(level->name());
+        if (level->get<game::TaskHandeler>() != nullptr) {
+            continue; // a walking level has no attackers
+        }
         const auto cars = allIn<game::Enemy>(*level);
         const auto helicopters = allIn<game::Helicopter>(*level);
         EXPECT_GE(cars.size(), 3U);

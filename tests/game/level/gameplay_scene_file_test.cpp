@@ -24,6 +24,7 @@
 #include "game/kinds.h"
 #include "game/level/GameplayScript_Handler.h"
 #include "game/level/LevelModel_Handler.h"
+#include "game/level/TaskHandeler.h"
 #include "tests/support/runtime_fixture.h"
 
 #include <cmath>
@@ -132,6 +133,10 @@ TEST_F(GameplaySceneFile, EveryLevelHasAPathASpawnPointZonesAtItsTurnsADestinati
         auto* path = root.child(0)->get<engine::PathContainer>();
         ASSERT_NE(path, nullptr) << "the path container is on the first child";
         path->rebuild();
+        if (root.get<game::TaskHandeler>() != nullptr) {
+            // A walking level: the convoy stays parked on a short path of its own.
+            continue;
+        }
         const engine::Spline& spline = path->spline();
         EXPECT_GE(path->worldWaypoints().size(), 4U);
         EXPECT_GT(spline.length(), 150.0f);
