@@ -163,7 +163,14 @@ TEST_F(FrontEndRun, AfterAnOutcomeTheMenuPlayerGoesHomeAndPlaysTheNextOpenLevel)
                      [](const json& l) { return l["kind"] == "call" && l["operation"] == "home"; }),
         r.trace.end());
     EXPECT_EQ(r.first("call", "next"), r.trace.end()) << "home, never next";
-    EXPECT_EQ(stored("SelectedLevel"), "2\n") << "level 1's completion opened level 2";
+    std::vector<int> levels;
+    for (const json& line : r.trace) {
+        if (line["kind"] == "outcome") {
+            levels.push_back(line["level"]);
+        }
+    }
+    ASSERT_GE(levels.size(), 2U) << r.result.err;
+    EXPECT_EQ(levels[1], 2) << "level 1's completion opened level 2, played next";
 }
 
 // [SECTION] In a window
