@@ -81,6 +81,7 @@ void LevelManager::describe(engine::KindRegistry& registry) {
         .op("ScreenUIEnable", &L::ScreenUIEnable)
         .op("ScreenUIDisable", &L::ScreenUIDisable)
         .op("FadeScreen", &L::FadeScreen)
+        .op("TaskButtonEnable", &L::TaskButtonEnable)
         .op("TaskButtonPress", &L::TaskButtonPress)
         .op("TaskButtonPressDelay", &L::TaskButtonPressDelay)
         .op("EnableTaskHandelerScript", &L::EnableTaskHandelerScript)

@@ -5,6 +5,7 @@
 #include "engine/anim/timeline_player.h"
 #include "engine/physics/box_collider.h"
 #include "engine/render/camera.h"
+#include "engine/ui/button.h"
 #include "engine/ui/canvas.h"
 #include "game/level/CollosionEvents.h"
 #include "game/level/DemoLevel.h"
@@ -399,6 +400,27 @@ TEST_F(ScriptedLevelTest, ATaskListIsWrittenInASceneFileWithItsTasksAsRecords) {
     EXPECT_EQ(list.levelTask[0].PLayerPosition.get(), rt().findById("spawn"));
     EXPECT_FALSE(list.levelTask[1].PLayerPosition);
     EXPECT_EQ(list.delay, 2.0f);
+}
+
+TEST_F(ScriptedLevelTest, ASceneEventOffersTheTaskButtonWithEventsWrittenInItsArguments) {
+    const auto file = dir.write("scenes/Offer.json", R"({"objects": [
+        {"id": "dir", "name": "Director", "components": [
+          {"kind": "LevelManager", "TaskButton": "#taskButton"}]},
+        {"id": "taskButton", "name": "TaskButton", "active": false},
+        {"id": "gate", "name": "Gate", "active": false},
+        {"id": "zone", "name": "Zone", "components": [
+          {"kind": "Button", "onClick": [
+            {"target": "#dir:LevelManager", "call": "TaskButtonEnable",
+             "args": [1.5, [{"target": "#gate", "call": "setActive", "args": [true]}],
+                      0, []]}]}]}]})");
+    ASSERT_TRUE(rt().model<engine::SceneFileLoader>().loadFileNow(file.string()));
+    rt().findById("zone")->get<engine::Button>()->onClick.raise();
+    const auto& d = *rt().findById("dir")->get<LevelManager>();
+    EXPECT_TRUE(rt().findById("taskButton")->activeSelf());
+    EXPECT_EQ(d.TaskDelay1, 1.5f);
+    EXPECT_TRUE(d.triggerEvent2.empty());
+    d.triggerEvent1.raise();
+    EXPECT_TRUE(rt().findById("gate")->activeSelf());
 }
 
 // [SECTION] Trigger zones
