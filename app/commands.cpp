@@ -210,6 +210,23 @@ void checkSceneNames(const engine::SceneDesc& scene, const std::vector<std::stri
     }
 }
 
+// The list, then each clip's sound file, which must open.
+void checkClipList(const std::filesystem::path& file, std::vector<std::string>& errors) {
+    std::string error;
+    const auto clips = engine::readClipList(file, error);
+    if (!clips) {
+        errors.push_back(error);
+        return;
+    }
+    for (const auto& [name, entry] : *clips) {
+        std::string problem;
+        engine::makeClip(entry, file.parent_path(), name, problem);
+        if (!problem.empty()) {
+            errors.push_back(problem);
+        }
+    }
+}
+
 // Reads `file` with the reader the game reads its kind with; each problem is a line of `errors`.
 void checkFile(const FileToCheck& file, engine::Runtime& rt,
                const std::vector<std::string>& buildScenes, std::vector<std::string>& errors) {
@@ -241,8 +258,8 @@ void checkFile(const FileToCheck& file, engine::Runtime& rt,
         engine::readTimelineFile(f, rt.assets(), error);
         break;
     case FileKind::ClipList:
-        engine::readClipList(f, error);
-        break;
+        checkClipList(f, errors);
+        return;
     case FileKind::AdSettings:
         engine::readAdSettings(f, error);
         break;

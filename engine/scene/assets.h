@@ -1,7 +1,7 @@
 #pragma once
 // Named assets by kind ("clip", "material", "sprite", "mesh", "template", "timeline",
 // "controller"). A kind may have a provider that makes an asset on first use (object templates
-// are read from assets/templates, clips are synthesised, ...).
+// are read from assets/templates, clips open their sound files, ...).
 
 #include "engine/scene/field_types.h"
 

@@ -1,6 +1,7 @@
 #include "engine/platform/desktop/sdl_audio.h"
 
 #include "engine/audio/audio_clip.h"
+#include "engine/audio/sound_file.h"
 #include "engine/core/log.h"
 
 #include <cstdlib>
@@ -49,9 +50,6 @@ private:
 } // namespace
 
 SdlAudio::SdlAudio(Log& log) : log_(log) {
-    for (size_t k = 0; k < sounds_.size(); ++k) {
-        sounds_[k] = synthesise(static_cast<SoundKind>(k), kSampleRate);
-    }
     const char* chosen = std::getenv("SDL_AUDIODRIVER");
     const bool device = (chosen != nullptr && *chosen != '\0') || soundDevicePresent();
     if (device && open(nullptr)) {
@@ -98,15 +96,20 @@ void SdlAudio::callback(void* self, Uint8* stream, int bytes) {
 }
 
 const std::vector<float>* SdlAudio::samplesFor(const AudioClip& clip) {
-    const SoundKind kind = soundKindFor(clip.name());
-    if (kind != SoundKind::Tone) {
-        return &sounds_[static_cast<size_t>(kind)];
+    auto it = sounds_.find(&clip);
+    if (it != sounds_.end()) {
+        return &it->second;
     }
-    auto it = tones_.find(&clip);
-    if (it == tones_.end()) {
-        it = tones_.emplace(&clip, synthesise(SoundKind::Tone, kSampleRate, clip.length())).first;
+    std::vector<float> samples;
+    if (!clip.file().empty()) {
+        std::string error;
+        if (const auto sound = decodeSoundFile(clip.file(), error)) {
+            samples = monoAt(*sound, kSampleRate);
+        } else {
+            log_.error(error + " (the clip " + clip.name() + " plays silence)");
+        }
     }
-    return &it->second;
+    return &sounds_.emplace(&clip, std::move(samples)).first->second;
 }
 
 void SdlAudio::play(VoiceId voice, const AudioClip& clip, float volume, bool loop) {

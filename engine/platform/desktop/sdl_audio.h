@@ -1,14 +1,13 @@
 #pragma once
-// The SDL audio backend: the synthesised sounds (synth.h) mixed by the audio mixer on SDL's audio
-// thread, 44.1 kHz mono. With no sound device (no ALSA card, PulseAudio or PipeWire server)
+// The SDL audio backend: the clips' sound files, decoded on a clip's first play to 44.1 kHz mono,
+// mixed by the audio mixer on SDL's audio thread. A file that does not decode is one line in the
+// log and silence. With no sound device (no ALSA card, PulseAudio or PipeWire server)
 // it opens SDL's silent "dummy" driver and the game runs without sound, which the log says once.
 
 #include "engine/audio/audio_backend.h"
 #include "engine/platform/desktop/audio_mixer.h"
-#include "engine/platform/desktop/synth.h"
 
 #include <SDL.h>
-#include <array>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -44,9 +43,8 @@ private:
     SDL_AudioDeviceID device_ = 0;
     bool silent_ = false;
     AudioMixer mixer_;
-    std::array<std::vector<float>, 7> sounds_;
-    // Tones for clips whose names ask for no sound, made on first play; by clip.
-    std::unordered_map<const AudioClip*, std::vector<float>> tones_;
+    // Each clip's samples, decoded on its first play; empty for a silent clip.
+    std::unordered_map<const AudioClip*, std::vector<float>> sounds_;
 };
 
 } // namespace engine

@@ -1,7 +1,6 @@
-// The desktop's sound: which synthesised sound a clip's name plays, and how voices mix.
+// The desktop's sound: how voices mix.
 
 #include "engine/platform/desktop/audio_mixer.h"
-#include "engine/platform/desktop/synth.h"
 
 #include <gtest/gtest.h>
 #include <vector>
@@ -9,38 +8,6 @@
 namespace {
 
 using engine::AudioMixer;
-using engine::SoundKind;
-
-TEST(Synth, AClipPlaysTheSoundItsNameAsksFor) {
-    const std::pair<const char*, SoundKind> cases[] = {
-        {"GunShot", SoundKind::Shot},
-        {"Explosion", SoundKind::Explosion},
-        {"bombBlast", SoundKind::Explosion},
-        {"ButtonClick", SoundKind::Click},
-        {"LevelFailed", SoundKind::FailedJingle},
-        {"levelComplete", SoundKind::CompleteJingle},
-        {"MainMenuMusic", SoundKind::MenuLoop},
-        {"GameplayMusic", SoundKind::GameplayLoop},
-        {"Engine", SoundKind::Tone},
-    };
-    for (const auto& [name, kind] : cases) {
-        EXPECT_EQ(engine::soundKindFor(name), kind) << name;
-    }
-}
-
-TEST(Synth, SoundsAreAudibleBelowFullScaleAndAToneTakesItsClipsLength) {
-    for (int k = 0; k <= static_cast<int>(SoundKind::Tone); ++k) {
-        const auto samples = engine::synthesise(static_cast<SoundKind>(k), 8000, 0.5f);
-        ASSERT_FALSE(samples.empty()) << k;
-        float peak = 0.0f;
-        for (const float s : samples) {
-            peak = std::max(peak, std::abs(s));
-        }
-        EXPECT_GT(peak, 0.05f) << k;
-        EXPECT_LT(peak, 1.0f) << k;
-    }
-    EXPECT_EQ(engine::synthesise(SoundKind::Tone, 8000, 0.5f).size(), 4000u);
-}
 
 std::vector<float> mix(AudioMixer& m, size_t frames) {
     std::vector<float> out(frames, 99.0f);
