@@ -1,8 +1,8 @@
 #include "engine/audio/sound_file.h"
 
 #include <algorithm>
-#include <cstdio>
-#include <memory>
+#include <fstream>
+#include <string_view>
 #include <vorbis/vorbisfile.h>
 
 namespace engine {
@@ -22,6 +22,15 @@ std::string describeOpenFailure(int code) {
     default:
         return "not a readable Ogg Vorbis file";
     }
+}
+
+// Whether the file begins with an Ogg page, so a file that then fails to open was cut short or
+// damaged rather than of another kind.
+bool startsAsOgg(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    char magic[4] = {};
+    in.read(magic, sizeof magic);
+    return in.gcount() == 4 && std::string_view(magic, 4) == "OggS";
 }
 
 struct VorbisFile {
@@ -48,7 +57,9 @@ bool openVorbis(const std::filesystem::path& path, VorbisFile& vf, std::string& 
     }
     const int code = ov_fopen(name.c_str(), &vf.file);
     if (code != 0) {
-        error = name + ": " + describeOpenFailure(code);
+        error = name + ": " +
+                (startsAsOgg(path) ? "an Ogg file cut short or damaged in its headers"
+                                   : describeOpenFailure(code));
         return false;
     }
     vf.open = true;

@@ -565,6 +565,20 @@ TEST_F(Cli, AFolderCheckReadsEachFileWithTheReaderOfItsKind) {
     }
 }
 
+TEST_F(Cli, CheckReportsAClipWhoseSoundFileIsMissingOrUnreadable) {
+    dir.write("assets/clips.json", R"({ "clips": {
+  "Creak": { "file": "sounds/Creak.ogg", "length": 0.5 },
+  "Thud": { "file": "sounds/Thud.ogg" },
+  "Hush": { "length": 1 } } })");
+    const auto thud = dir.write("assets/sounds/Thud.ogg", "not a sound");
+    const Result r = run({"check", (assets() / "clips.json").string()});
+    EXPECT_EQ(r.code, 1);
+    const std::string creak = (assets() / "sounds" / "Creak.ogg").string();
+    EXPECT_THAT(linesOf(r.out),
+                testing::IsSupersetOf({StartsWith(creak + ": no such sound file"),
+                                       StartsWith(thud.string() + ": not an Ogg Vorbis file")}));
+}
+
 TEST_F(Cli, CheckPassesTheShippedAssets) {
     // `convoy check assets` from the source tree, and plain `convoy check`, which reads the same.
     for (const std::vector<std::string>& args :

@@ -451,8 +451,13 @@ TEST_F(PlayWindow, AThermalImageEffectRecoloursTheFrame) {
     EXPECT_GT(image->pixels[top], image->pixels[top + 2] + 60);
 }
 
-TEST_F(PlayWindow, ASourcePlaysItsSynthesisedClipAtItsVolumeThroughTheSoundDevice) {
+TEST_F(PlayWindow, ASourcePlaysItsClipsSoundFileAtItsVolumeThroughTheSoundDevice) {
     dir.write("assets/build.json", R"({ "scenes": ["Bang"] })");
+    dir.write("assets/clips.json",
+              R"({ "clips": { "Explosion": { "file": "sounds/Explosion.ogg" } } })");
+    fs::create_directories(dir.path() / "assets" / "sounds");
+    fs::copy_file(fs::path(CONVOY_ASSETS) / "sounds" / "Explosion.ogg",
+                  dir.path() / "assets" / "sounds" / "Explosion.ogg");
     dir.write("assets/scenes/Bang.json", R"({ "objects": [
   { "id": "camera", "components": [ { "kind": "Camera" } ] },
   { "id": "bomb", "components": [
@@ -481,8 +486,8 @@ TEST_F(PlayWindow, ASourcePlaysItsSynthesisedClipAtItsVolumeThroughTheSoundDevic
     for (const float s : samples) {
         peak = std::max(peak, std::abs(s));
     }
-    // Every sound peaks at 0.8 of full scale; the source plays it at half.
-    EXPECT_NEAR(peak, 0.4f, 0.02f);
+    // The explosion's file peaks near 0.8 of full scale; the source plays it at half.
+    EXPECT_NEAR(peak, 0.4f, 0.04f);
 }
 
 // The part of the object at `path` (or below it) that shows most, such as a car's body.
