@@ -1,6 +1,6 @@
 #pragma once
 // What plays the sound: the audio model tells its backend what each source's voice does, and the
-// backend makes it heard (desktop: mixed by SDL audio from synthesised clips) or keeps it for tests
+// backend makes it heard (desktop: the clips' sound files mixed by SDL audio) or keeps it for tests
 // (headless). Volumes arrive clamped to 0..1; the backend applies the listener volume on top of
 // every voice, one-shots included. Clips play in real time: pausing the game (time scale 0) does
 // not pause sound.
