@@ -22,6 +22,7 @@
 #include "engine/render/image_effect.h"
 #include "engine/render/light.h"
 #include "engine/render/mesh_renderer.h"
+#include "engine/render/model_renderer.h"
 #include "engine/render/particle_system.h"
 #include "engine/render/render_setup.h"
 #include "engine/render/road_ribbon.h"
@@ -70,6 +71,7 @@ void registerEngineKinds(KindRegistry& registry) {
     // Rendering.
     Camera::describe(registry);
     MeshRenderer::describe(registry);
+    ModelRenderer::describe(registry);
     ParticleSystem::describe(registry);
     TrailRenderer::describe(registry);
     Light::describe(registry);

@@ -1,4 +1,5 @@
-// Meshes, drawn instanced: one model matrix, colour and texture offset and scale an instance.
+// Meshes, drawn instanced: one model matrix, colour and texture offset and scale an instance;
+// the vertex colour multiplies the instance's.
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec2 aUv;
@@ -8,6 +9,7 @@ layout(location = 5) in vec4 iModel2;
 layout(location = 6) in vec4 iModel3;
 layout(location = 7) in vec4 iColour;
 layout(location = 8) in vec4 iUvTransform;
+layout(location = 9) in vec4 aColour;
 
 uniform mat4 uViewProjection;
 uniform vec3 uCameraPosition;
@@ -22,7 +24,7 @@ void main() {
     vec4 world = model * vec4(aPosition, 1.0);
     vNormal = mat3(model) * aNormal;
     vUv = aUv * iUvTransform.zw + iUvTransform.xy;
-    vColour = iColour;
+    vColour = iColour * aColour;
     vDistance = length(world.xyz - uCameraPosition);
     gl_Position = uViewProjection * world;
 }

@@ -15,6 +15,9 @@ void Mesh::setVertices(std::span<const glm::vec3> vertices) {
     if (uvs_.size() != vertices_.size()) {
         uvs_.clear();
     }
+    if (colours_.size() != vertices_.size()) {
+        colours_.clear();
+    }
     const auto count = static_cast<uint32_t>(vertices_.size());
     for (uint32_t index : triangles_) {
         if (index >= count) {
@@ -50,6 +53,16 @@ void Mesh::setUvs(std::span<const glm::vec2> uvs) {
                                     " vertices; give one a vertex, after the vertices");
     }
     uvs_.assign(uvs.begin(), uvs.end());
+    changed();
+}
+
+void Mesh::setColours(std::span<const glm::vec4> colours) {
+    if (colours.size() != vertices_.size()) {
+        throw std::invalid_argument("mesh '" + name() + "': " + std::to_string(colours.size()) +
+                                    " colours for " + std::to_string(vertices_.size()) +
+                                    " vertices; give one a vertex, after the vertices");
+    }
+    colours_.assign(colours.begin(), colours.end());
     changed();
 }
 
@@ -92,6 +105,7 @@ void Mesh::clear() {
     vertices_.clear();
     normals_.clear();
     uvs_.clear();
+    colours_.clear();
     triangles_.clear();
     bounds_ = {};
     changed();

@@ -26,6 +26,8 @@ public:
     std::span<const glm::vec3> vertices() const { return vertices_; }
     std::span<const glm::vec3> normals() const { return normals_; }
     std::span<const glm::vec2> uvs() const { return uvs_; }
+    // Vertex colours, multiplied into the material's colour; empty when the mesh has none.
+    std::span<const glm::vec4> colours() const { return colours_; }
     // Three indices a triangle (a, b, c), wound so that cross(b - a, c - a) points out of its
     // front.
     std::span<const uint32_t> triangles() const { return triangles_; }
@@ -34,12 +36,13 @@ public:
     // Counts every change, so a backend uploads a mesh again only when it changed.
     uint64_t revision() const { return revision_; }
 
-    // Replacing the vertices drops normals and texture coordinates of another length and the
-    // triangles that no longer fit. Refilling a mesh of the same size allocates nothing.
+    // Replacing the vertices drops normals, texture coordinates and colours of another length and
+    // the triangles that no longer fit. Refilling a mesh of the same size allocates nothing.
     void setVertices(std::span<const glm::vec3> vertices);
     // One a vertex; anything else is a programming error (std::invalid_argument).
     void setNormals(std::span<const glm::vec3> normals);
     void setUvs(std::span<const glm::vec2> uvs);
+    void setColours(std::span<const glm::vec4> colours);
     // A count that is not a multiple of 3, or an index past the vertices, is a programming error.
     void setTriangles(std::span<const uint32_t> triangles);
     // Smooth normals from the triangles, for meshes built without them.
@@ -52,6 +55,7 @@ private:
     std::vector<glm::vec3> vertices_;
     std::vector<glm::vec3> normals_;
     std::vector<glm::vec2> uvs_;
+    std::vector<glm::vec4> colours_;
     std::vector<uint32_t> triangles_;
     Bounds bounds_;
     uint64_t revision_ = 0;

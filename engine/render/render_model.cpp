@@ -6,6 +6,7 @@
 #include "engine/render/image_pass.h"
 #include "engine/render/mesh.h"
 #include "engine/render/mesh_renderer.h"
+#include "engine/render/model.h"
 #include "engine/render/particle_system.h"
 #include "engine/render/trail_renderer.h"
 
@@ -36,6 +37,26 @@ void installMaterialProvider(Runtime& runtime) {
             rt->log().error(e);
         }
         return material;
+    });
+}
+
+void installModelProvider(Runtime& runtime) {
+    Runtime* rt = &runtime;
+    runtime.assets().addKind("model", [rt](std::string_view name) -> std::unique_ptr<Asset> {
+        if (!isPlainFileName(name) || rt->config().assetsDir.empty()) {
+            return nullptr;
+        }
+        const auto file = rt->config().assetsDir / "models" / (std::string(name) + ".glb");
+        std::error_code ec;
+        if (!std::filesystem::exists(file, ec)) {
+            return nullptr;
+        }
+        std::string error;
+        std::unique_ptr<Model> model = readModelFile(file, std::string(name), error);
+        if (!model) {
+            rt->log().error(error);
+        }
+        return model;
     });
 }
 
@@ -116,6 +137,7 @@ RenderModel::RenderModel(Runtime& runtime, std::unique_ptr<RenderBackend> backen
       lastSignature_(kSignatureSeed) {
     installMaterialProvider(runtime);
     installMeshProvider(runtime);
+    installModelProvider(runtime);
 }
 
 RenderModel::~RenderModel() {

@@ -31,8 +31,8 @@ class TrailRenderer;
 
 class RenderModel : public RuntimeSystem {
 public:
-    // Adds the asset kinds "material" (files in assets/materials) and "mesh" (the built-in
-    // shapes) to the runtime's library.
+    // Adds the asset kinds "material" (files in assets/materials), "mesh" (the built-in
+    // shapes) and "model" (files in assets/models) to the runtime's library.
     RenderModel(Runtime& runtime, std::unique_ptr<RenderBackend> backend, int screenWidth,
                 int screenHeight);
     RenderModel(const RenderModel&) = delete;

@@ -7,6 +7,7 @@
 #include "engine/render/material.h"
 #include "engine/render/mesh.h"
 #include "engine/render/mesh_renderer.h"
+#include "engine/render/model.h"
 #include "engine/render/particle_system.h"
 #include "engine/render/sky.h"
 #include "engine/render/trail_renderer.h"
@@ -277,24 +278,29 @@ GlRender::GpuMesh& GlRender::upload(const Mesh& mesh) {
     const auto positions = mesh.vertices();
     const auto normals = mesh.normals();
     const auto uvs = mesh.uvs();
+    const auto colours = mesh.colours();
+    constexpr size_t kFloats = 12;
     std::vector<float> interleaved;
-    interleaved.reserve(positions.size() * 8);
+    interleaved.reserve(positions.size() * kFloats);
     for (size_t i = 0; i < positions.size(); ++i) {
         const glm::vec3 n = i < normals.size() ? normals[i] : glm::vec3(0, 1, 0);
         const glm::vec2 uv = i < uvs.size() ? uvs[i] : glm::vec2(0.0f);
+        const glm::vec4 c = i < colours.size() ? colours[i] : glm::vec4(1.0f);
         interleaved.insert(interleaved.end(), {positions[i].x, positions[i].y, positions[i].z, n.x,
-                                               n.y, n.z, uv.x, uv.y});
+                                               n.y, n.z, uv.x, uv.y, c.x, c.y, c.z, c.w});
     }
     glBindVertexArray(gpu.vertexArray);
     glBindBuffer(GL_ARRAY_BUFFER, gpu.vertices);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(interleaved.size() * sizeof(float)),
                  interleaved.data(), GL_STATIC_DRAW);
-    constexpr GLsizei stride = 8 * sizeof(float);
-    for (GLuint a = 0; a < 3; ++a) {
-        static constexpr GLint sizes[] = {3, 3, 2};
-        static constexpr size_t offsets[] = {0, 3, 6};
-        glEnableVertexAttribArray(a);
-        glVertexAttribPointer(a, sizes[a], GL_FLOAT, GL_FALSE, stride,
+    constexpr GLsizei stride = kFloats * sizeof(float);
+    // Position, normal, texture coordinate; the vertex colour after the instance's attributes.
+    static constexpr GLuint locations[] = {0, 1, 2, 9};
+    static constexpr GLint sizes[] = {3, 3, 2, 4};
+    static constexpr size_t offsets[] = {0, 3, 6, 8};
+    for (size_t a = 0; a < 4; ++a) {
+        glEnableVertexAttribArray(locations[a]);
+        glVertexAttribPointer(locations[a], sizes[a], GL_FLOAT, GL_FALSE, stride,
                               reinterpret_cast<const void*>(offsets[a] * sizeof(float)));
     }
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, gpu.indices);
@@ -343,6 +349,9 @@ GLuint GlRender::textureFor(const std::string& name) {
     if (auto it = textures_.find(name); it != textures_.end()) {
         return it->second;
     }
+    if (const ModelImage* image = modelImage(name)) {
+        return uploadTexture(name, image->width, image->height, image->rgba.data());
+    }
     constexpr int kSize = 64;
     const uint64_t h = hashName(name);
     const int stripe = 8 + static_cast<int>(h % 4) * 4;
@@ -358,11 +367,25 @@ GLuint GlRender::textureFor(const std::string& name) {
             p[3] = 255;
         }
     }
+    return uploadTexture(name, kSize, kSize, pixels.data());
+}
+
+// A model's texture is named "MODEL/IMAGE".
+const ModelImage* GlRender::modelImage(const std::string& name) const {
+    const size_t slash = name.find('/');
+    if (slash == std::string::npos) {
+        return nullptr;
+    }
+    const Model* model = runtime_.assets().find<Model>(std::string_view(name).substr(0, slash));
+    return model != nullptr ? model->findImage(name) : nullptr;
+}
+
+GLuint GlRender::uploadTexture(const std::string& name, int width, int height,
+                               const uint8_t* rgba) {
     GLuint texture = 0;
     glGenTextures(1, &texture);
     glBindTexture(GL_TEXTURE_2D, texture);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, kSize, kSize, 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                 pixels.data());
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
     glGenerateMipmap(GL_TEXTURE_2D);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);

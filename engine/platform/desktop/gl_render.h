@@ -36,6 +36,7 @@ namespace engine {
 class Log;
 class Mesh;
 class Runtime;
+struct ModelImage;
 
 // Counts of the frame last drawn, for the overlay and the benchmark.
 struct RenderStats {
@@ -137,6 +138,8 @@ private:
     GpuMesh& upload(const Mesh& mesh);
     void sweepMeshes();
     GLuint textureFor(const std::string& name);
+    const ModelImage* modelImage(const std::string& name) const;
+    GLuint uploadTexture(const std::string& name, int width, int height, const uint8_t* rgba);
 
     // [SECTION] Camera draws
     void clearFor(const CameraDraw& draw);
