@@ -2,14 +2,17 @@
 // nodes to the scene objects the game turns.
 
 #include "engine/data/scene_file_loader.h"
+#include "engine/physics/box_collider.h"
 #include "engine/render/model.h"
 #include "engine/render/model_renderer.h"
+#include "game/kinds.h"
 #include "tests/engine/render/render_fixture.h"
 
 #include <cstring>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
+#include <set>
 
 using namespace engine;
 using GltfJson = nlohmann::json;
@@ -225,6 +228,49 @@ TEST(Models, ABrokenModelIsOneLineAndTheSceneNamingItDoesNotLoad) {
     EXPECT_FALSE(r.rt().model<SceneFileLoader>().loadNow("Road"));
     EXPECT_TRUE(r.f.logs().contains("Car.glb: mesh 0 (Tri) primitive 0: index 9 out of range"));
     EXPECT_TRUE(r.f.logs().contains("no model asset \"Car\""));
+}
+
+} // namespace
+
+namespace {
+
+// The part of a shipped model its collider must hold: a car's Body, the helicopter's Cabin, or
+// the whole model for anything else. Wheels, rotors and gunmen may reach past the collider.
+Bounds bodyBounds(const Model& model) {
+    for (const char* body : {"Body", "Cabin"}) {
+        if (const int node = model.findNode(body); node >= 0) {
+            return model.nodeBounds(node);
+        }
+    }
+    return model.bounds();
+}
+
+TEST(ShippedModels, EachBodyStaysInsideItsCollider) {
+    testing_support::RuntimeFixture f(CONVOY_ASSETS);
+    game::registerGameKinds(f.kinds);
+    ASSERT_TRUE(f.rt().model<SceneFileLoader>().loadNow("1.Gameplay"));
+    std::vector<ModelRenderer*> renderers;
+    for (SceneObject* root : f.rt().activeScene().roots()) {
+        root->getAllInChildren(renderers, true);
+    }
+    std::set<std::string> seen;
+    for (const ModelRenderer* r : renderers) {
+        const auto* collider = r->object().get<BoxCollider>();
+        ASSERT_NE(collider, nullptr) << r->object().path();
+        const Bounds body = bodyBounds(*r->model());
+        const glm::vec3 lo = collider->center - collider->size * 0.5f;
+        const glm::vec3 hi = collider->center + collider->size * 0.5f;
+        constexpr float kSlack = 1e-3f;
+        for (int axis = 0; axis < 3; ++axis) {
+            EXPECT_GE(body.min[axis], lo[axis] - kSlack) << r->object().path() << " axis " << axis;
+            EXPECT_LE(body.max[axis], hi[axis] + kSlack) << r->object().path() << " axis " << axis;
+        }
+        seen.insert(r->model()->name());
+    }
+    // The convoy's two kinds of car, the enemy vehicle, the helicopter and the bomb.
+    for (const char* name : {"EscortCar", "ArmouredCar", "Pickup", "Helicopter", "RoadBomb"}) {
+        EXPECT_TRUE(seen.contains(name)) << name;
+    }
 }
 
 } // namespace

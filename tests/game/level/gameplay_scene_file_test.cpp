@@ -8,6 +8,7 @@
 #include "engine/path/path_mover.h"
 #include "engine/physics/box_collider.h"
 #include "engine/render/mesh_renderer.h"
+#include "engine/render/model_renderer.h"
 #include "engine/render/road_ribbon.h"
 #include "engine/store/settings_store.h"
 #include "engine/ui/button.h"
@@ -223,7 +224,7 @@ TEST_F(GameplaySceneFile, TheConvoyIsThreeTaggedCarsOneBehindAnotherWithWheels) 
     EXPECT_EQ(vip->health, 100.0f);
 }
 
-TEST_F(GameplaySceneFile, VisibleObjectsUseBuiltInMeshesAndTriggerVolumesAreNotDrawn) {
+TEST_F(GameplaySceneFile, VisibleObjectsUseBuiltInMeshesOrModelsAndTriggerVolumesAreNotDrawn) {
     load(0);
     std::vector<SceneObject*> all;
     for (SceneObject* root : fx.rt().activeScene().roots()) {
@@ -241,9 +242,15 @@ TEST_F(GameplaySceneFile, VisibleObjectsUseBuiltInMeshesAndTriggerVolumesAreNotD
         }
         ++drawn;
         if (o->get<engine::RoadRibbon>() == nullptr) {
+            const auto* model = o->getInParent<engine::ModelRenderer>();
+            if (model != nullptr && !renderer->mesh() && !o->activeInHierarchy()) {
+                continue; // the model gives it its mesh when its level comes up
+            }
             ASSERT_TRUE(renderer->mesh()) << o->path();
             EXPECT_TRUE((std::set<std::string>{"box", "cylinder", "sphere", "plane"}.contains(
-                renderer->mesh()->name())))
+                            renderer->mesh()->name())) ||
+                        (model != nullptr &&
+                         renderer->mesh()->name().starts_with(model->model()->name() + "/")))
                 << o->path();
         }
     }
