@@ -210,8 +210,8 @@ def jeep():
     body = [
         (shapes.box((0, 0.75, 0), (2.0, 0.65, 3.8)), "EnemyRust"),
         (shapes.box((0, 1.35, 0.9), (1.8, 0.5, 0.06)), "Glass"),
-        (shapes.box((0.9, 1.35, -0.6), (0.08, 0.55, 0.08)), "EnemyBlack"),
-        (shapes.box((-0.9, 1.35, -0.6), (0.08, 0.55, 0.08)), "EnemyBlack"),
+        (shapes.box((0.9, 1.3, -0.6), (0.08, 0.5, 0.08)), "EnemyBlack"),
+        (shapes.box((-0.9, 1.3, -0.6), (0.08, 0.5, 0.08)), "EnemyBlack"),
         (shapes.box((0, 1.55, -0.6), (1.9, 0.06, 0.08)), "EnemyBlack"),
         (shapes.box((0, 0.95, -2.0), (0.7, 0.7, 0.2)), "Tyre"),
         (shapes.box((0, 0.5, 2.0), (2.0, 0.2, 0.15)), "EnemyBlack"),
