@@ -1,6 +1,6 @@
-// `convoy` given files that are not regular files, or scenes that expand past the limit of
-// objects, run as a separate process: one line and the documented exit code, never an abort,
-// a read without end or a wait for ever.
+// `convoy` given files that are not regular files, scenes that expand past the limit of
+// objects or broken models, run as a separate process: one line a problem and the documented
+// exit code, never an abort, a read without end or a wait for ever.
 
 #include "tests/support/convoy_process.h"
 #include "tests/support/runtime_fixture.h"
@@ -83,6 +83,19 @@ TEST_F(BadFiles, ASceneThatFansOutPastTheLimitIsOneLineForCheckAndRun) {
     EXPECT_EQ(ran.code, 1);
     EXPECT_THAT(ran.err, HasSubstr(line));
     EXPECT_THAT(ran.err, Not(HasSubstr("bad_alloc")));
+}
+
+TEST_F(BadFiles, CheckNamesABrokenModelAndTheSceneThatPlacesIt) {
+    const std::string model = dir.write("assets/models/Wreck.glb", "glTF but not really").string();
+    const std::string scene = dir.write("Yard.json", R"({ "objects": [ { "id": "wreck",
+        "components": [ { "kind": "ModelRenderer", "model": "@model/Wreck" } ] } ] })")
+                                  .string();
+
+    const Result checked = convoy({"check", scene});
+    EXPECT_EQ(checked.code, 1);
+    EXPECT_THAT(checked.out, HasSubstr(model + ": "));
+    EXPECT_THAT(checked.out, HasSubstr("no model asset \"Wreck\""));
+    EXPECT_EQ(std::count(checked.out.begin(), checked.out.end(), '\n'), 2) << checked.out;
 }
 
 } // namespace

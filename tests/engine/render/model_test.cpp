@@ -3,6 +3,7 @@
 
 #include "engine/data/scene_file_loader.h"
 #include "engine/physics/box_collider.h"
+#include "engine/platform/desktop/png_file.h"
 #include "engine/render/model.h"
 #include "engine/render/model_renderer.h"
 #include "game/kinds.h"
@@ -40,12 +41,20 @@ struct Glb {
     std::vector<float> positions = {0, 0, 0, 1, 0, 0, 0, 2, 0};
     std::vector<uint16_t> indices = {0, 1, 2};
     bool withBinary = true;
+    // Bytes after the positions and indices, from offset 44.
+    std::string extra;
 
     void write(const std::filesystem::path& file) const {
         std::string bin(44, '\0');
         std::memcpy(bin.data(), positions.data(), 36);
         std::memcpy(bin.data() + 36, indices.data(), 6);
-        std::string text = json.dump();
+        bin += extra;
+        bin.resize((bin.size() + 3) / 4 * 4, '\0');
+        GltfJson written = json;
+        if (withBinary) {
+            written["buffers"][0]["byteLength"] = bin.size();
+        }
+        std::string text = written.dump();
         text.resize((text.size() + 3) / 4 * 4, ' ');
         std::string out;
         const auto u32 = [&out](uint32_t v) { out.append(reinterpret_cast<const char*>(&v), 4); };
@@ -89,6 +98,38 @@ TEST(Models, AGoodFileGivesItsNodesMeshesMaterialsAndBounds) {
     EXPECT_EQ(model->bounds(), (Bounds{{0, 0, 0}, {2, 2, 0}}));
     EXPECT_EQ(model->nodeBounds(1), (Bounds{{1, 0, 0}, {2, 2, 0}}));
     EXPECT_EQ(model->triangleCount(), 2);
+}
+
+TEST(Models, VertexColoursAndABaseColourTextureAreRead) {
+    testing_support::TempDir dir;
+    Glb glb;
+    // Red, green, blue corners as normalised bytes.
+    glb.extra = std::string("\xff\x00\x00\xff\x00\xff\x00\xff\x00\x00\xff\xff", 12);
+    glb.json["accessors"].push_back(GltfJson::parse(
+        R"({"bufferView": 2, "componentType": 5121, "normalized": true, "count": 3,
+            "type": "VEC4"})"));
+    glb.json["bufferViews"].push_back(
+        GltfJson::parse(R"({"buffer": 0, "byteOffset": 44, "byteLength": 12})"));
+    glb.json["meshes"][0]["primitives"][0]["attributes"]["COLOR_0"] = 2;
+    glb.json["images"] = GltfJson::parse(R"([{"name": "Paint", "uri": "paint.png"}])");
+    glb.json["textures"] = GltfJson::parse(R"([{"source": 0}])");
+    glb.json["materials"][0]["pbrMetallicRoughness"]["baseColorTexture"] =
+        GltfJson::parse(R"({"index": 0})");
+    const std::vector<uint8_t> pixels = {10, 20, 30, 255, 40, 50, 60, 128};
+    std::string error;
+    ASSERT_TRUE(writePng(dir.path() / "paint.png", 2, 1, pixels, error)) << error;
+    glb.write(dir.path() / "Car.glb");
+
+    const auto model = readModelFile(dir.path() / "Car.glb", "Car", error);
+    ASSERT_NE(model, nullptr) << error;
+    const ModelPrimitive& p = model->nodes()[0].primitives.at(0);
+    ASSERT_EQ(p.mesh->colours().size(), 3U);
+    EXPECT_EQ(p.mesh->colours()[1], glm::vec4(0, 1, 0, 1));
+    EXPECT_EQ(p.material->texture(), "Car/Paint");
+    const ModelImage* image = model->findImage("Car/Paint");
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(image->width, 2);
+    EXPECT_EQ(image->rgba, pixels);
 }
 
 struct BrokenCase {
