@@ -82,17 +82,17 @@ void ModelRenderer::bindPrimitives(const ModelNode& node, SceneObject& object) {
                 if (!own) {
                     renderer->setSharedMaterial(AssetRef<Material>(primitive.material.get()));
                 }
-                continue;
             }
         }
         if (renderer != nullptr) {
+            drawn_.push_back(refTo(*renderer));
             continue;
         }
         MeshRenderer& made = object.add<MeshRenderer>();
         made.setMesh(mesh);
         made.setSharedMaterial(material_ ? material_
                                          : AssetRef<Material>(primitive.material.get()));
-        made_.push_back(refTo(made));
+        drawn_.push_back(refTo(made));
     }
 }
 
@@ -105,7 +105,7 @@ void ModelRenderer::onDisable() {
 }
 
 void ModelRenderer::setRenderersEnabled(bool enabled) {
-    for (const Ref<MeshRenderer>& r : made_) {
+    for (const Ref<MeshRenderer>& r : drawn_) {
         if (MeshRenderer* renderer = r.get()) {
             renderer->setEnabled(enabled);
         }

@@ -11,7 +11,7 @@
 // already on a node's object with no mesh set takes the node's first primitive, with its own
 // material when it has one, so the scene file overrides one part's material (and components can
 // reach that renderer by id). The renderer's "material", when set, overrides every primitive.
-// Disabling the model renderer disables the mesh renderers it made.
+// Disabling the model renderer disables the mesh renderers that draw the model.
 
 #include "engine/render/material.h"
 #include "engine/render/model.h"
@@ -48,7 +48,8 @@ private:
     AssetRef<Material> material_;
     // One a model node, in the model's order.
     std::vector<Ref<SceneObject>> nodes_;
-    std::vector<Ref<MeshRenderer>> made_;
+    // The renderers that draw the model's primitives, made or found.
+    std::vector<Ref<MeshRenderer>> drawn_;
 };
 
 } // namespace engine

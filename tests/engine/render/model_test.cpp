@@ -247,7 +247,7 @@ TEST(Models, NodesBindByNameToTheObjectsOfTheSceneFile) {
     EXPECT_NE(std::find(drawn.begin(), drawn.end(), "Body"), drawn.end());
 }
 
-TEST(Models, ACopyOfAModelledObjectDrawsEachPartOnce) {
+TEST(Models, ACopyOfAModelledObjectDrawsEachPartOnceAndHidesThemWithItsRenderer) {
     testing_support::TempDir dir;
     writeCarScene(dir, Glb{});
     RenderFixture r(dir.path());
@@ -258,6 +258,11 @@ TEST(Models, ACopyOfAModelledObjectDrawsEachPartOnce) {
     std::vector<MeshRenderer*> renderers;
     copy.getAllInChildren(renderers);
     EXPECT_EQ(renderers.size(), 2U);
+    // The copy's model renderer drives the renderers it found as its own.
+    copy.get<ModelRenderer>()->setEnabled(false);
+    for (const MeshRenderer* renderer : renderers) {
+        EXPECT_FALSE(renderer->enabled()) << renderer->object().path();
+    }
 }
 
 TEST(Models, ABrokenModelIsOneLineAndTheSceneNamingItDoesNotLoad) {
