@@ -1,8 +1,10 @@
-// Flat or Lambert-lit colour times the main texture, then distance fog.
+// Flat or Lambert-lit colour times the main texture, the sun's light shadowed where the shadow
+// map says something nearer the sun stands in its way, then distance fog.
 in vec3 vNormal;
 in vec2 vUv;
 in vec4 vColour;
 in float vDistance;
+in vec4 vShadow;
 
 uniform sampler2D uTexture;
 // 1: lit by the directional light and the ambient light; 0: flat.
@@ -11,18 +13,37 @@ uniform float uLit;
 uniform vec3 uLightDirection;
 uniform vec3 uLightColour;
 uniform vec3 uAmbient;
+// 1: the shadow map holds this view's shadows; 0: nothing is shadowed.
+uniform float uShadows;
+uniform highp sampler2DShadow uShadowMap;
+// One texel of the shadow map, in texture coordinates.
+uniform float uShadowTexel;
 uniform vec3 uFogColour;
 // Start and end distances; no fog when the end is not beyond the start.
 uniform vec2 uFog;
 
 out vec4 fragColour;
 
+// The share of the sun's light that reaches this point: four taps, so shadow edges are soft.
+float sunlight() {
+    vec3 p = vShadow.xyz / vShadow.w;
+    if (uShadows < 0.5 || p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) {
+        return 1.0;
+    }
+    float d = 0.5 * uShadowTexel;
+    float lit = texture(uShadowMap, vec3(p.x - d, p.y - d, p.z));
+    lit += texture(uShadowMap, vec3(p.x + d, p.y - d, p.z));
+    lit += texture(uShadowMap, vec3(p.x - d, p.y + d, p.z));
+    lit += texture(uShadowMap, vec3(p.x + d, p.y + d, p.z));
+    return 0.25 * lit;
+}
+
 void main() {
     vec4 base = vColour * texture(uTexture, vUv);
     vec3 colour = base.rgb;
     if (uLit > 0.5) {
         float diffuse = max(dot(normalize(vNormal), uLightDirection), 0.0);
-        colour = base.rgb * (uAmbient + uLightColour * diffuse);
+        colour = base.rgb * (uAmbient + uLightColour * diffuse * sunlight());
     }
     float fog = 0.0;
     if (uFog.y > uFog.x) {

@@ -13,11 +13,14 @@ layout(location = 9) in vec4 aColour;
 
 uniform mat4 uViewProjection;
 uniform vec3 uCameraPosition;
+// World to the sun's shadow map: texture coordinates in xy, depth in z, all 0..1.
+uniform mat4 uShadowMatrix;
 
 out vec3 vNormal;
 out vec2 vUv;
 out vec4 vColour;
 out float vDistance;
+out vec4 vShadow;
 
 void main() {
     mat4 model = mat4(iModel0, iModel1, iModel2, iModel3);
@@ -26,5 +29,6 @@ void main() {
     vUv = aUv * iUvTransform.zw + iUvTransform.xy;
     vColour = iColour * aColour;
     vDistance = length(world.xyz - uCameraPosition);
+    vShadow = uShadowMatrix * world;
     gl_Position = uViewProjection * world;
 }

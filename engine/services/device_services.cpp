@@ -14,10 +14,10 @@ namespace engine {
 namespace {
 
 constexpr std::array<QualityPreset, DeviceServices::kQualityLevels> kPresets{{
-    {"Low", 0.75f, 0, 0.0f},
-    {"Medium", 1.0f, 0, 40.0f},
-    {"High", 1.0f, 2, 80.0f},
-    {"Ultra", 1.0f, 4, 150.0f},
+    {"Low", 0.75f, 0, 0.0f, 0},
+    {"Medium", 1.0f, 0, 40.0f, 1024},
+    {"High", 1.0f, 2, 80.0f, 2048},
+    {"Ultra", 1.0f, 4, 150.0f, 4096},
 }};
 
 } // namespace

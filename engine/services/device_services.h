@@ -29,6 +29,8 @@ struct QualityPreset {
     int msaaSamples;
     // World units; 0: no shadows.
     float shadowDistance;
+    // Texels a side of the sun's shadow map; 0: no shadows.
+    int shadowResolution;
 };
 
 struct DisplaySettings {

@@ -319,6 +319,7 @@ bool DesktopPlatform::adTakes(const SDL_Event& e) {
 
 void DesktopPlatform::applyDisplaySettings() {
     const DisplaySettings& display = runtime_->model<DeviceServices>().display();
+    render_->setQuality(DeviceServices::qualityPreset(display.qualityLevel));
     if (display.vSyncCount != appliedSwapInterval_) {
         // Waiting for more than one refresh is not offered by SDL; the target rate paces those.
         SDL_GL_SetSwapInterval(display.vSyncCount > 0 ? 1 : 0);
@@ -339,21 +340,9 @@ void DesktopPlatform::syncScreenSize() {
 
 void DesktopPlatform::takeScreenshot() {
     screenshotTaken_ = true;
-    const glm::ivec2 size = render_->screenSize();
-    std::vector<uint8_t> pixels(static_cast<size_t>(size.x) * static_cast<size_t>(size.y) * 4);
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, render_->screenFramebuffer());
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(0, 0, size.x, size.y, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
-    // GL's rows start at the bottom; a PNG's at the top. The screen is opaque.
-    const size_t row = static_cast<size_t>(size.x) * 4;
-    std::vector<uint8_t> flipped(pixels.size());
-    for (int y = 0; y < size.y; ++y) {
-        std::memcpy(&flipped[static_cast<size_t>(y) * row],
-                    &pixels[static_cast<size_t>(size.y - 1 - y) * row], row);
-    }
-    for (size_t i = 3; i < flipped.size(); i += 4) {
-        flipped[i] = 255;
-    }
+    const RgbaImage shot = screenPixels();
+    const glm::ivec2 size(shot.width, shot.height);
+    const std::vector<uint8_t>& flipped = shot.pixels;
     std::string error;
     screenshotWritten_ = writePng(options_.screenshot, size.x, size.y, flipped, error);
     if (screenshotWritten_) {
@@ -361,6 +350,25 @@ void DesktopPlatform::takeScreenshot() {
         runtime_->log().info("screenshot " + options_.screenshot.string() + " of the frame at " +
                              std::to_string(runtime_->clock().realTime()) + " s");
     }
+}
+
+RgbaImage DesktopPlatform::screenPixels() const {
+    const glm::ivec2 size = render_->screenSize();
+    std::vector<uint8_t> pixels(static_cast<size_t>(size.x) * static_cast<size_t>(size.y) * 4);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, render_->screenFramebuffer());
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, size.x, size.y, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    // GL's rows start at the bottom; a PNG's at the top. The screen is opaque.
+    const size_t row = static_cast<size_t>(size.x) * 4;
+    RgbaImage shot{size.x, size.y, std::vector<uint8_t>(pixels.size())};
+    for (int y = 0; y < size.y; ++y) {
+        std::memcpy(&shot.pixels[static_cast<size_t>(y) * row],
+                    &pixels[static_cast<size_t>(size.y - 1 - y) * row], row);
+    }
+    for (size_t i = 3; i < shot.pixels.size(); i += 4) {
+        shot.pixels[i] = 255;
+    }
+    return shot;
 }
 
 // What the screenshot shows where, for tools and tests that check it: for each mesh renderer the

@@ -5,13 +5,14 @@
 // system's opener; physics, animation, ads and analytics are the runtime's own.
 //
 // The window is resizable and high-DPI aware: the screen is the drawable's size in pixels.
-// Vertical sync and the target frame rate follow the device services. F3 shows or hides the
-// frame-time overlay. A screenshot (a PNG of the screen as drawn, UI included) can be taken of
-// the first frame at or past a given unscaled time; the run goes on, and the trace gets a
-// "screenshot" line telling where each object and UI image lies in it. Without the focus the
-// loop runs no frames, unless the run is unattended (DesktopOptions::unattended).
+// Vertical sync, the target frame rate and the graphics quality level follow the device
+// services. F3 shows or hides the frame-time overlay. A screenshot (a PNG of the screen as drawn,
+// UI included) can be taken of the first frame at or past a given unscaled time; the run goes on,
+// and the trace gets a "screenshot" line telling where each object and UI image lies in it. Without
+// the focus the loop runs no frames, unless the run is unattended (DesktopOptions::unattended).
 
 #include "engine/platform/desktop/frame_pacer.h"
+#include "engine/platform/desktop/png_file.h"
 #include "engine/platform/headless/headless_platform.h"
 #include "engine/setup.h"
 
@@ -69,6 +70,8 @@ public:
     bool screenshotTaken() const { return screenshotTaken_; }
     // Whether the screenshot taken was saved; the caller reports a failure once, at the end.
     bool screenshotWritten() const { return screenshotWritten_; }
+    // The screen as last drawn, UI included, rows from the top.
+    RgbaImage screenPixels() const;
     // The last frames' times and the last frame's draw counts.
     const FrameTimes& frameTimes() const { return times_; }
 

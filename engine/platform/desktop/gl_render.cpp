@@ -9,6 +9,7 @@
 #include "engine/render/mesh_renderer.h"
 #include "engine/render/model.h"
 #include "engine/render/particle_system.h"
+#include "engine/render/render_model.h"
 #include "engine/render/sky.h"
 #include "engine/render/trail_renderer.h"
 #include "engine/scene/runtime.h"
@@ -16,7 +17,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstddef>
+#include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
 
 namespace engine {
@@ -24,6 +27,13 @@ namespace engine {
 namespace {
 
 constexpr uint64_t kMeshSweepFrames = 300;
+
+// How far behind the shadowed ground, towards the sun, casters still cast: tall things and
+// things beside the view throw shadows into it.
+constexpr float kShadowCasterReach = 100.0f;
+// Shadow acne: surfaces that would shadow themselves are pushed back this far in the map.
+constexpr float kShadowSlopeBias = 2.0f;
+constexpr float kShadowConstantBias = 4.0f;
 
 // The default sun, when a scene has no light: from above, a little to the side and ahead.
 const glm::vec3 kDefaultSunTowards = glm::normalize(glm::vec3(0.35f, 0.85f, -0.4f));
@@ -113,6 +123,9 @@ GlRender::~GlRender() {
     const GLuint buffers[] = {instanceBuffer_, quadBuffer_, particleBuffer_, colourBuffer_};
     glDeleteBuffers(4, buffers);
     glDeleteTextures(1, &whiteTexture_);
+    allocateWorld(0, 0, 0);
+    releaseTarget(resolved_);
+    allocateShadowMap(0);
 }
 
 bool GlRender::buildPrograms(std::string& error) {
@@ -121,7 +134,8 @@ bool GlRender::buildPrograms(std::string& error) {
            skyProgram_.build(file("fullscreen.vert"), file("sky.frag"), error) &&
            copyProgram_.build(file("fullscreen.vert"), file("copy.frag"), error) &&
            particleProgram_.build(file("particle.vert"), file("particle.frag"), error) &&
-           colourProgram_.build(file("ui.vert"), file("ui.frag"), error);
+           colourProgram_.build(file("ui.vert"), file("ui.frag"), error) &&
+           shadowProgram_.build(file("shadow.vert"), file("shadow.frag"), error);
 }
 
 void GlRender::makeBuffers() {
@@ -227,6 +241,7 @@ void GlRender::beginFrame(uint64_t frame, const Image& screen) {
     screenId_ = screen.id();
     screenSize_ = {screen.width(), screen.height()};
     targetOf(screen);
+    worldCurrent_ = false;
     building_ = RenderStats{};
 }
 
@@ -259,6 +274,89 @@ void GlRender::present(glm::ivec2 windowSize) const {
     glBlitFramebuffer(0, 0, screenSize_.x, screenSize_.y, 0, 0, windowSize.x, windowSize.y,
                       GL_COLOR_BUFFER_BIT, GL_LINEAR);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
+}
+
+// [SECTION] Quality
+
+bool GlRender::drawsViaWorld(const CameraDraw& draw) const {
+    return draw.target.id() == screenId_ &&
+           (quality_.renderScale != 1.0f || quality_.msaaSamples > 0);
+}
+
+void GlRender::bindWorld(const CameraDraw& draw) {
+    const auto scaled = [this](int size) {
+        return std::max(1, static_cast<int>(static_cast<float>(size) * quality_.renderScale));
+    };
+    const int width = scaled(screenSize_.x);
+    const int height = scaled(screenSize_.y);
+    if (world_.framebuffer == 0 || world_.width != width || world_.height != height ||
+        world_.samples != quality_.msaaSamples) {
+        allocateWorld(width, height, quality_.msaaSamples);
+        worldCurrent_ = false;
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, world_.framebuffer);
+    glViewport(0, 0, world_.width, world_.height);
+    // A camera that draws over what is there sees what the screen shows.
+    if (draw.camera.clear != Camera::Clear::Colour && !worldCurrent_) {
+        glDisable(GL_DEPTH_TEST);
+        glDisable(GL_BLEND);
+        copyProgram_.use();
+        copyProgram_.setInt("uSource", 0);
+        glActiveTexture(GL_TEXTURE0);
+        glBindTexture(GL_TEXTURE_2D, targetOf(draw.target).colour);
+        glBindVertexArray(emptyVertexArray_);
+        glDrawArrays(GL_TRIANGLES, 0, 3);
+        glClear(GL_DEPTH_BUFFER_BIT);
+    }
+}
+
+// With width 0: releases it.
+void GlRender::allocateWorld(int width, int height, int samples) {
+    if (world_.framebuffer != 0) {
+        glDeleteFramebuffers(1, &world_.framebuffer);
+        const GLuint buffers[] = {world_.colour, world_.depth};
+        glDeleteRenderbuffers(2, buffers);
+    }
+    world_ = WorldTarget{};
+    if (width == 0) {
+        return;
+    }
+    world_.width = width;
+    world_.height = height;
+    world_.samples = samples;
+    glGenFramebuffers(1, &world_.framebuffer);
+    glBindFramebuffer(GL_FRAMEBUFFER, world_.framebuffer);
+    glGenRenderbuffers(1, &world_.colour);
+    glBindRenderbuffer(GL_RENDERBUFFER, world_.colour);
+    glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_RGBA8, width, height);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, world_.colour);
+    glGenRenderbuffers(1, &world_.depth);
+    glBindRenderbuffer(GL_RENDERBUFFER, world_.depth);
+    glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_DEPTH_COMPONENT24, width, height);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, world_.depth);
+}
+
+// Multisampled pictures resolve only at their own size, so a scaled one goes through resolved_.
+void GlRender::resolveWorld() {
+    const Target& screen = targets_[static_cast<size_t>(screenId_)];
+    GLuint from = world_.framebuffer;
+    if (world_.samples > 0 && (world_.width != screen.width || world_.height != screen.height)) {
+        if (resolved_.width != world_.width || resolved_.height != world_.height) {
+            allocate(resolved_, world_.width, world_.height, false);
+        }
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, world_.framebuffer);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, resolved_.framebuffer);
+        glBlitFramebuffer(0, 0, world_.width, world_.height, 0, 0, world_.width, world_.height,
+                          GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        from = resolved_.framebuffer;
+    }
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, from);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, screen.framebuffer);
+    const bool sameSize = world_.width == screen.width && world_.height == screen.height;
+    glBlitFramebuffer(0, 0, world_.width, world_.height, 0, 0, screen.width, screen.height,
+                      GL_COLOR_BUFFER_BIT, sameSize ? GL_NEAREST : GL_LINEAR);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    worldCurrent_ = true;
 }
 
 // [SECTION] Meshes and textures
@@ -400,7 +498,13 @@ GLuint GlRender::uploadTexture(const std::string& name, int width, int height,
 void GlRender::drawCamera(const CameraDraw& draw) {
     const auto started = std::chrono::steady_clock::now();
     const double driverAtStart = building_.driverMs;
-    bindTarget(targetOf(draw.target));
+    drawShadows(draw);
+    const bool viaWorld = drawsViaWorld(draw);
+    if (viaWorld) {
+        bindWorld(draw);
+    } else {
+        bindTarget(targetOf(draw.target));
+    }
     clearFor(draw);
     drawMeshes(draw);
     drawParticles(draw);
@@ -409,6 +513,9 @@ void GlRender::drawCamera(const CameraDraw& draw) {
         drawColliderOutlines(draw);
     }
     glBindVertexArray(0);
+    if (viaWorld) {
+        resolveWorld();
+    }
     building_.submitMs +=
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started)
             .count();
@@ -455,15 +562,13 @@ void GlRender::drawSky(const CameraDraw& draw) {
 void GlRender::setLighting(const CameraDraw& draw) {
     meshProgram_.use();
     const auto& lights = sceneLights(runtime_);
-    glm::vec3 towards = kDefaultSunTowards;
     glm::vec3 colour = kDefaultSunColour;
     if (!lights.empty()) {
         const Light& light = *lights.front();
-        towards = -glm::normalize(light.transform().forward());
         colour = rgb(light.colour) * light.intensity;
     }
     const Sky* sky = sceneSky(runtime_);
-    meshProgram_.set("uLightDirection", towards);
+    meshProgram_.set("uLightDirection", sunTowards());
     meshProgram_.set("uLightColour", colour);
     meshProgram_.set("uAmbient", sky != nullptr ? rgb(sky->colours().ambient) : kDefaultAmbient);
     meshProgram_.set("uFogColour", sky != nullptr ? rgb(sky->colours().horizon) : glm::vec3(0.0f));
@@ -472,6 +577,22 @@ void GlRender::setLighting(const CameraDraw& draw) {
     meshProgram_.set("uViewProjection", draw.projection * draw.view);
     meshProgram_.set("uCameraPosition", glm::vec3(glm::inverse(draw.view)[3]));
     meshProgram_.setInt("uTexture", 0);
+    meshProgram_.setInt("uShadowMap", 1);
+    meshProgram_.set("uShadows", shadow_.drawn ? 1.0f : 0.0f);
+    meshProgram_.set("uShadowMatrix", shadow_.matrix);
+    meshProgram_.set("uShadowTexel", 1.0f / static_cast<float>(std::max(shadow_.size, 1)));
+    if (shadow_.framebuffer == 0) {
+        allocateShadowMap(1);
+    }
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, shadow_.depth);
+    glActiveTexture(GL_TEXTURE0);
+}
+
+glm::vec3 GlRender::sunTowards() const {
+    const auto& lights = sceneLights(runtime_);
+    return lights.empty() ? kDefaultSunTowards
+                          : -glm::normalize(lights.front()->transform().forward());
 }
 
 void GlRender::drawMeshes(const CameraDraw& draw) {
@@ -513,7 +634,19 @@ void GlRender::drawMeshes(const CameraDraw& draw) {
 }
 
 void GlRender::flushBatch(const BatchItem& first, size_t count) {
-    const BatchItem* items = &first;
+    fillInstances(&first, count);
+    if (first.transparent) {
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        glDepthMask(GL_FALSE);
+    }
+    meshProgram_.set("uLit", first.lit ? 1.0f : 0.0f);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, first.texture);
+    drawInstances(*first.mesh, count);
+}
+
+void GlRender::fillInstances(const BatchItem* items, size_t count) {
     instances_.clear();
     for (size_t i = 0; i < count; ++i) {
         const Material* m = items[i].renderer->drawnMaterial();
@@ -523,19 +656,14 @@ void GlRender::flushBatch(const BatchItem& first, size_t count) {
         instances_.push_back(
             {items[i].renderer->transform().localToWorld(), toVec(c), glm::vec4(offset, scale)});
     }
-    if (first.transparent) {
-        glEnable(GL_BLEND);
-        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-        glDepthMask(GL_FALSE);
-    }
-    GpuMesh& gpu = upload(*first.mesh);
+}
+
+void GlRender::drawInstances(const Mesh& mesh, size_t count) {
+    GpuMesh& gpu = upload(mesh);
     const auto driverStart = std::chrono::steady_clock::now();
     glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer_);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instances_.size() * sizeof(Instance)),
                  instances_.data(), GL_STREAM_DRAW);
-    meshProgram_.set("uLit", first.lit ? 1.0f : 0.0f);
-    glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, first.texture);
     glBindVertexArray(gpu.vertexArray);
     glDrawElementsInstanced(GL_TRIANGLES, gpu.indexCount, GL_UNSIGNED_INT, nullptr,
                             static_cast<GLsizei>(count));
@@ -544,6 +672,106 @@ void GlRender::flushBatch(const BatchItem& first, size_t count) {
             .count();
     ++building_.drawCalls;
     building_.instances += static_cast<int>(count);
+}
+
+// [SECTION] Shadows
+
+// The opaque meshes the sun's box over the view holds, drawn into the shadow map from the
+// sun; nothing when the quality level has no shadows.
+void GlRender::drawShadows(const CameraDraw& draw) {
+    shadow_.drawn = false;
+    if (quality_.shadowResolution <= 0 || quality_.shadowDistance <= 0.0f) {
+        return;
+    }
+    const glm::mat4 sun = sunViewProjection(draw, sunTowards());
+    draw.model.cull(draw.camera.cullingMask, sun, casters_);
+    casterBatch_.clear();
+    for (const MeshRenderer* r : casters_) {
+        const Material* m = r->drawnMaterial();
+        if (m == nullptr || m->colour().a >= 1.0f) {
+            casterBatch_.push_back({r->drawnMesh(), 0, true, false, r});
+        }
+    }
+    if (shadow_.size != quality_.shadowResolution) {
+        allocateShadowMap(quality_.shadowResolution);
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, shadow_.framebuffer);
+    glViewport(0, 0, shadow_.size, shadow_.size);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glDepthMask(GL_TRUE);
+    glDisable(GL_CULL_FACE);
+    glClear(GL_DEPTH_BUFFER_BIT);
+    std::sort(casterBatch_.begin(), casterBatch_.end(),
+              [](const BatchItem& a, const BatchItem& b) { return a.mesh < b.mesh; });
+    shadowProgram_.use();
+    shadowProgram_.set("uLightViewProjection", sun);
+    glEnable(GL_POLYGON_OFFSET_FILL);
+    glPolygonOffset(kShadowSlopeBias, kShadowConstantBias);
+    size_t start = 0;
+    for (size_t i = 1; i <= casterBatch_.size(); ++i) {
+        if (i < casterBatch_.size() && casterBatch_[i].mesh == casterBatch_[start].mesh) {
+            continue;
+        }
+        fillInstances(&casterBatch_[start], i - start);
+        drawInstances(*casterBatch_[start].mesh, i - start);
+        start = i;
+    }
+    glDisable(GL_POLYGON_OFFSET_FILL);
+    // From clip space (-1..1) to the map's texture coordinates and depth (0..1).
+    const glm::mat4 bias = glm::translate(glm::mat4(1.0f), glm::vec3(0.5f)) *
+                           glm::scale(glm::mat4(1.0f), glm::vec3(0.5f));
+    shadow_.matrix = bias * sun;
+    shadow_.drawn = true;
+}
+
+// A box along the sun's rays around the stretch of the view within the shadow distance, moved
+// only by whole texels so that shadow edges hold still while the camera moves.
+glm::mat4 GlRender::sunViewProjection(const CameraDraw& draw, glm::vec3 towards) const {
+    const glm::mat4 cameraToWorld = glm::inverse(draw.view);
+    const glm::vec3 eye(cameraToWorld[3]);
+    // The camera's view is left-handed: it looks along its +Z.
+    const glm::vec3 ahead = glm::normalize(glm::vec3(cameraToWorld[2]));
+    const float radius = 0.6f * quality_.shadowDistance;
+    const glm::vec3 centre = eye + ahead * (0.5f * quality_.shadowDistance);
+    const glm::vec3 up = std::abs(towards.y) > 0.99f ? glm::vec3(0, 0, 1) : glm::vec3(0, 1, 0);
+    const float back = radius + kShadowCasterReach;
+    const glm::mat4 view = glm::lookAt(centre + towards * back, centre, up);
+    glm::mat4 projection = glm::ortho(-radius, radius, -radius, radius, 0.0f, back + radius);
+    const float half = 0.5f * static_cast<float>(quality_.shadowResolution);
+    const glm::vec4 origin = projection * view * glm::vec4(0, 0, 0, 1) * half;
+    projection[3][0] += (std::round(origin.x) - origin.x) / half;
+    projection[3][1] += (std::round(origin.y) - origin.y) / half;
+    return projection * view;
+}
+
+// With size 0: releases it.
+void GlRender::allocateShadowMap(int size) {
+    if (shadow_.framebuffer != 0) {
+        glDeleteFramebuffers(1, &shadow_.framebuffer);
+        glDeleteTextures(1, &shadow_.depth);
+    }
+    shadow_ = ShadowMap{};
+    if (size == 0) {
+        return;
+    }
+    shadow_.size = size;
+    glGenTextures(1, &shadow_.depth);
+    glBindTexture(GL_TEXTURE_2D, shadow_.depth);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT,
+                 GL_UNSIGNED_INT, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+    glGenFramebuffers(1, &shadow_.framebuffer);
+    glBindFramebuffer(GL_FRAMEBUFFER, shadow_.framebuffer);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadow_.depth, 0);
+    glDrawBuffer(GL_NONE);
+    glReadBuffer(GL_NONE);
+    glClear(GL_DEPTH_BUFFER_BIT);
 }
 
 // [SECTION] Particles
@@ -778,6 +1006,9 @@ void GlRender::blit(const Image& source, const Image& destination, const Materia
     }
     const Target& from = targetOf(source);
     bindTarget(targetOf(destination));
+    if (destination.id() == screenId_) {
+        worldCurrent_ = false;
+    }
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_BLEND);
     program->use();

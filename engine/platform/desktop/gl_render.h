@@ -16,11 +16,19 @@
 // SHADER.frag), whose uniforms named like the material's float and vector properties take their
 // values; a shader without a file draws a plain copy, reported once.
 //
-// [SECTION]s in the source: images, meshes, textures, camera draws, particles, trails, blits.
+// The sun casts shadows through a shadow map drawn for each camera's view, over the quality
+// level's shadow distance ahead of the camera: opaque meshes cast them, lit materials take
+// them. The quality level also sets the share of the screen's resolution the cameras that draw
+// into the screen draw at, and their multisampling; their picture is then scaled into the screen,
+// where the UI is drawn at the screen's own resolution.
+//
+// [SECTION]s in the source: images, quality, meshes, textures, camera draws, shadows, particles,
+// trails, blits.
 
 #include "engine/platform/desktop/gl.h"
 #include "engine/platform/desktop/gl_program.h"
 #include "engine/render/render_backend.h"
+#include "engine/services/device_services.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -73,6 +81,9 @@ public:
     // Outlines every collider over the scene (solid ones green, trigger volumes yellow); a
     // debugging aid of the F4 key.
     void setDrawColliders(bool draw) { drawColliders_ = draw; }
+    // Render scale, multisampling and shadows from now on.
+    void setQuality(const QualityPreset& quality) { quality_ = quality; }
+    const QualityPreset& quality() const { return quality_; }
     // Draw the screen into the window's framebuffer (0) at `windowSize`.
     void present(glm::ivec2 windowSize) const;
 
@@ -83,6 +94,24 @@ private:
         GLuint depth = 0;
         int width = 0;
         int height = 0;
+    };
+    // Where the cameras that draw into the screen draw, when the quality level scales or
+    // multisamples them: renderbuffers, resolved into the screen after each such camera.
+    struct WorldTarget {
+        GLuint framebuffer = 0;
+        GLuint colour = 0;
+        GLuint depth = 0;
+        int width = 0;
+        int height = 0;
+        int samples = 0;
+    };
+    struct ShadowMap {
+        GLuint framebuffer = 0;
+        GLuint depth = 0;
+        int size = 0;
+        // World to the map's texture coordinates and depth.
+        glm::mat4 matrix{1.0f};
+        bool drawn = false;
     };
     struct GpuMesh {
         GLuint vertexArray = 0;
@@ -134,6 +163,12 @@ private:
     static void releaseTarget(Target& target);
     void bindTarget(const Target& target);
 
+    // [SECTION] Quality
+    bool drawsViaWorld(const CameraDraw& draw) const;
+    void bindWorld(const CameraDraw& draw);
+    void allocateWorld(int width, int height, int samples);
+    void resolveWorld();
+
     // [SECTION] Meshes and textures
     GpuMesh& upload(const Mesh& mesh);
     void sweepMeshes();
@@ -147,6 +182,14 @@ private:
     void setLighting(const CameraDraw& draw);
     void drawMeshes(const CameraDraw& draw);
     void flushBatch(const BatchItem& first, size_t count);
+    void fillInstances(const BatchItem* items, size_t count);
+    void drawInstances(const Mesh& mesh, size_t count);
+
+    // [SECTION] Shadows
+    void drawShadows(const CameraDraw& draw);
+    void allocateShadowMap(int size);
+    glm::mat4 sunViewProjection(const CameraDraw& draw, glm::vec3 towards) const;
+    glm::vec3 sunTowards() const;
     void drawParticles(const CameraDraw& draw);
     void stepParticles(const ParticleSystem& system, ParticleState& state);
     void drawTrails(const CameraDraw& draw);
@@ -168,6 +211,7 @@ private:
     GlProgram copyProgram_;
     GlProgram particleProgram_;
     GlProgram colourProgram_;
+    GlProgram shadowProgram_;
     // By shader name and pass; an empty program where the shader has no file.
     std::map<std::pair<std::string, int>, std::unique_ptr<GlProgram>> blitPrograms_;
     std::set<std::string> reported_;
@@ -181,12 +225,22 @@ private:
     GLuint colourBuffer_ = 0;
     GLuint whiteTexture_ = 0;
 
+    QualityPreset quality_ = DeviceServices::qualityPreset(2);
+    WorldTarget world_;
+    // The multisampled world picture, resolved here at its own size before it is scaled.
+    Target resolved_;
+    // Whether the world target holds what the screen shows, for a camera that draws over it.
+    bool worldCurrent_ = false;
+    ShadowMap shadow_;
+
     std::unordered_map<const Mesh*, GpuMesh> meshes_;
     std::unordered_map<std::string, GLuint> textures_;
     std::unordered_map<const ParticleSystem*, ParticleState> particles_;
 
     // Reused every frame.
     std::vector<BatchItem> batch_;
+    std::vector<BatchItem> casterBatch_;
+    std::vector<const MeshRenderer*> casters_;
     std::vector<Instance> instances_;
     std::vector<ParticleInstance> particleInstances_;
     std::vector<ColourVertex> colourVertices_;

@@ -1,0 +1,3 @@
+// Depth only: the shadow map keeps no colour.
+void main() {
+}
