@@ -1,10 +1,12 @@
 // Flat or Lambert-lit colour times the main texture, the sun's light shadowed where the shadow
-// map says something nearer the sun stands in its way, then distance fog.
+// map says something nearer the sun stands in its way, then distance fog. An opaque mesh's alpha
+// is its heat, for the thermal view; a transparent one's is its colour's, to blend by.
 in vec3 vNormal;
 in vec2 vUv;
 in vec4 vColour;
 in float vDistance;
 in vec4 vShadow;
+in float vHeat;
 
 uniform sampler2D uTexture;
 // 1: lit by the directional light and the ambient light; 0: flat.
@@ -49,5 +51,5 @@ void main() {
     if (uFog.y > uFog.x) {
         fog = clamp((vDistance - uFog.x) / (uFog.y - uFog.x), 0.0, 1.0);
     }
-    fragColour = vec4(mix(colour, uFogColour, fog), base.a);
+    fragColour = vec4(mix(colour, uFogColour, fog), vColour.a < 1.0 ? base.a : vHeat);
 }

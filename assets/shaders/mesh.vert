@@ -1,5 +1,5 @@
-// Meshes, drawn instanced: one model matrix, colour and texture offset and scale an instance;
-// the vertex colour multiplies the instance's.
+// Meshes, drawn instanced: one model matrix, colour, texture offset and scale, and heat an
+// instance; the vertex colour multiplies the instance's.
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec2 aUv;
@@ -10,6 +10,7 @@ layout(location = 6) in vec4 iModel3;
 layout(location = 7) in vec4 iColour;
 layout(location = 8) in vec4 iUvTransform;
 layout(location = 9) in vec4 aColour;
+layout(location = 10) in vec4 iHeat;
 
 uniform mat4 uViewProjection;
 uniform vec3 uCameraPosition;
@@ -21,6 +22,7 @@ out vec2 vUv;
 out vec4 vColour;
 out float vDistance;
 out vec4 vShadow;
+out float vHeat;
 
 void main() {
     mat4 model = mat4(iModel0, iModel1, iModel2, iModel3);
@@ -28,6 +30,7 @@ void main() {
     vNormal = mat3(model) * aNormal;
     vUv = aUv * iUvTransform.zw + iUvTransform.xy;
     vColour = iColour * aColour;
+    vHeat = iHeat.x;
     vDistance = length(world.xyz - uCameraPosition);
     vShadow = uShadowMatrix * world;
     gl_Position = uViewProjection * world;

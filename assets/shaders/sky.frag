@@ -1,5 +1,6 @@
 // A day or night sky: zenith to horizon to ground by the view direction's height, with stars at
-// night.
+// night, and the sun's (or the moon's) disc where the light comes from. The sky is cold: its
+// alpha, the thermal view's heat, is 0.
 in vec2 vUv;
 
 uniform mat4 uInverseViewProjection;
@@ -7,6 +8,10 @@ uniform vec3 uZenith;
 uniform vec3 uHorizon;
 uniform vec3 uGround;
 uniform float uStars;
+// Towards the light, normalised; its colour; the cosine of the disc's angular radius.
+uniform vec3 uSunTowards;
+uniform vec3 uSunColour;
+uniform float uSunSize;
 
 out vec4 fragColour;
 
@@ -25,5 +30,9 @@ void main() {
         float star = step(0.9975, hash(cell));
         colour += vec3(star * h);
     }
-    fragColour = vec4(colour, 1.0);
+    float facing = dot(direction, uSunTowards);
+    float disc = smoothstep(uSunSize, uSunSize + 0.0002, facing);
+    float glow = uStars > 0.5 ? 0.0 : pow(max(facing, 0.0), 64.0) * 0.35;
+    colour += (disc * 1.5 + glow) * uSunColour;
+    fragColour = vec4(colour, 0.0);
 }

@@ -1,6 +1,8 @@
-// Thermal vision, first pass: brightness becomes heat, shown in an iron palette from cold black
-// through blue, magenta and red to hot yellow and white. "_HotLight" raises every heat; "_Rnd"
-// moves the sensor noise each frame.
+// Thermal vision, first pass: the heat the camera's picture holds in its alpha (each opaque
+// mesh's material "_Heat", the sky's 0), with a little of its brightness so that cold things
+// still show their shapes, shown in an iron palette from cold black through blue, magenta and
+// red to hot yellow and white. "_HotLight" raises every heat; "_Rnd" moves the sensor noise each
+// frame.
 in vec2 vUv;
 
 uniform sampler2D uSource;
@@ -28,8 +30,8 @@ vec3 palette(float t) {
 }
 
 void main() {
-    vec3 source = texture(uSource, vUv).rgb;
-    float heat = dot(source, vec3(0.299, 0.587, 0.114));
+    vec4 source = texture(uSource, vUv);
+    float heat = 0.8 * source.a + 0.25 * dot(source.rgb, vec3(0.299, 0.587, 0.114));
     float noise = fract(sin(dot(vUv + _Rnd.xy, vec2(12.9898, 78.233))) * 43758.5453);
     heat = clamp(heat + _HotLight * heat + (noise - 0.5) * 0.06, 0.0, 1.0);
     fragColour = vec4(palette(heat), 1.0);

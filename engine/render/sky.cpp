@@ -19,7 +19,8 @@ void Sky::describe(KindRegistry& registry) {
     registry.add<Sky>("Sky")
         .field("mode", &Sky::mode, {"Day", "Night"})
         .field("fogStart", &Sky::fogStart)
-        .field("fogEnd", &Sky::fogEnd);
+        .field("fogEnd", &Sky::fogEnd)
+        .field("fogColour", &Sky::fogColour);
 }
 
 SkyColours Sky::coloursOf(SkyMode mode) {

@@ -39,6 +39,8 @@ constexpr float kShadowConstantBias = 4.0f;
 const glm::vec3 kDefaultSunTowards = glm::normalize(glm::vec3(0.35f, 0.85f, -0.4f));
 const glm::vec3 kDefaultSunColour(0.95f, 0.92f, 0.86f);
 const glm::vec3 kDefaultAmbient(0.42f, 0.44f, 0.48f);
+// Under a night sky with no light of the scene's own: a dim moon.
+const glm::vec3 kDefaultMoonColour(0.16f, 0.19f, 0.28f);
 
 glm::vec4 toVec(Colour c) {
     return {c.r, c.g, c.b, c.a};
@@ -414,6 +416,7 @@ GlRender::GpuMesh& GlRender::upload(const Mesh& mesh) {
     }
     instanceAttribute(7, 4, offsetof(Instance, colour), istride);
     instanceAttribute(8, 4, offsetof(Instance, uvTransform), istride);
+    instanceAttribute(10, 4, offsetof(Instance, heat), istride);
     glBindVertexArray(0);
     gpu.indexCount = static_cast<GLsizei>(triangles.size());
     gpu.revision = mesh.revision();
@@ -554,6 +557,10 @@ void GlRender::drawSky(const CameraDraw& draw) {
     skyProgram_.set("uHorizon", rgb(colours.horizon));
     skyProgram_.set("uGround", rgb(colours.ground));
     skyProgram_.set("uStars", sky.mode == SkyMode::Night ? 1.0f : 0.0f);
+    skyProgram_.set("uSunTowards", sunTowards());
+    skyProgram_.set("uSunColour", sunColour());
+    // The moon is smaller than the sun looks, and has no glow.
+    skyProgram_.set("uSunSize", sky.mode == SkyMode::Night ? 0.9997f : 0.9993f);
     glBindVertexArray(emptyVertexArray_);
     glDrawArrays(GL_TRIANGLES, 0, 3);
     ++building_.drawCalls;
@@ -561,17 +568,11 @@ void GlRender::drawSky(const CameraDraw& draw) {
 
 void GlRender::setLighting(const CameraDraw& draw) {
     meshProgram_.use();
-    const auto& lights = sceneLights(runtime_);
-    glm::vec3 colour = kDefaultSunColour;
-    if (!lights.empty()) {
-        const Light& light = *lights.front();
-        colour = rgb(light.colour) * light.intensity;
-    }
     const Sky* sky = sceneSky(runtime_);
     meshProgram_.set("uLightDirection", sunTowards());
-    meshProgram_.set("uLightColour", colour);
+    meshProgram_.set("uLightColour", sunColour());
     meshProgram_.set("uAmbient", sky != nullptr ? rgb(sky->colours().ambient) : kDefaultAmbient);
-    meshProgram_.set("uFogColour", sky != nullptr ? rgb(sky->colours().horizon) : glm::vec3(0.0f));
+    meshProgram_.set("uFogColour", sky != nullptr ? rgb(sky->fogColourDrawn()) : glm::vec3(0.0f));
     meshProgram_.set("uFog", sky != nullptr && sky->hasFog() ? glm::vec2(sky->fogStart, sky->fogEnd)
                                                              : glm::vec2(0.0f));
     meshProgram_.set("uViewProjection", draw.projection * draw.view);
@@ -587,6 +588,15 @@ void GlRender::setLighting(const CameraDraw& draw) {
     glActiveTexture(GL_TEXTURE1);
     glBindTexture(GL_TEXTURE_2D, shadow_.depth);
     glActiveTexture(GL_TEXTURE0);
+}
+
+glm::vec3 GlRender::sunColour() const {
+    const auto& lights = sceneLights(runtime_);
+    if (!lights.empty()) {
+        return rgb(lights.front()->colour) * lights.front()->intensity;
+    }
+    const Sky* sky = sceneSky(runtime_);
+    return sky != nullptr && sky->mode == SkyMode::Night ? kDefaultMoonColour : kDefaultSunColour;
 }
 
 glm::vec3 GlRender::sunTowards() const {
@@ -631,6 +641,7 @@ void GlRender::drawMeshes(const CameraDraw& draw) {
     }
     glDisable(GL_BLEND);
     glDepthMask(GL_TRUE);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
 }
 
 void GlRender::flushBatch(const BatchItem& first, size_t count) {
@@ -639,6 +650,7 @@ void GlRender::flushBatch(const BatchItem& first, size_t count) {
         glEnable(GL_BLEND);
         glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
         glDepthMask(GL_FALSE);
+        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_FALSE);
     }
     meshProgram_.set("uLit", first.lit ? 1.0f : 0.0f);
     glActiveTexture(GL_TEXTURE0);
@@ -653,8 +665,9 @@ void GlRender::fillInstances(const BatchItem* items, size_t count) {
         const Colour c = m != nullptr ? m->colour() : Colour{};
         const glm::vec2 offset = m != nullptr ? m->textureOffset() : glm::vec2(0.0f);
         const glm::vec2 scale = m != nullptr ? m->textureScale() : glm::vec2(1.0f);
-        instances_.push_back(
-            {items[i].renderer->transform().localToWorld(), toVec(c), glm::vec4(offset, scale)});
+        const float heat = m != nullptr ? m->getFloat("_Heat") : 0.0f;
+        instances_.push_back({items[i].renderer->transform().localToWorld(), toVec(c),
+                              glm::vec4(offset, scale), glm::vec4(heat, 0.0f, 0.0f, 0.0f)});
     }
 }
 

@@ -7,10 +7,12 @@
 // then the mesh renderers batched by mesh, lighting and texture and drawn instanced (each
 // instance carries its matrix, colour and texture offset and scale), then particles as
 // camera-facing spots and trails as camera-facing ribbons. Lit materials (every shader but
-// "unlit") take the first enabled light (or a default sun) and the sky's ambient light; fog
-// comes from the sky. Textures are made in code from their names, since no art ships. Objects
-// without a mesh renderer, trigger volumes among them, are not drawn, unless F4 outlines the
-// colliders.
+// "unlit") take the first enabled light (or a default sun, a dim moon under a night sky) and the
+// sky's ambient light; fog comes from the sky, which draws a disc where the light comes from.
+// The alpha channel of a camera's picture holds heat: each opaque mesh writes its material's
+// "_Heat" float there, the sky 0, and transparent meshes leave it; the thermal view reads it.
+// Textures are made in code from their names, since no art ships. Objects without a mesh renderer,
+// trigger volumes among them, are not drawn, unless F4 outlines the colliders.
 //
 // Blits through a material draw the source with assets/shaders/SHADER.passN.frag (or
 // SHADER.frag), whose uniforms named like the material's float and vector properties take their
@@ -126,6 +128,9 @@ private:
         glm::mat4 model;
         glm::vec4 colour;
         glm::vec4 uvTransform;
+        // The material's "_Heat" (0 cold .. 1 hot), which opaque meshes write into the alpha
+        // channel for the thermal view; the rest of the vector is unused.
+        glm::vec4 heat;
     };
     struct BatchItem {
         const Mesh* mesh;
@@ -190,6 +195,7 @@ private:
     void allocateShadowMap(int size);
     glm::mat4 sunViewProjection(const CameraDraw& draw, glm::vec3 towards) const;
     glm::vec3 sunTowards() const;
+    glm::vec3 sunColour() const;
     void drawParticles(const CameraDraw& draw);
     void stepParticles(const ParticleSystem& system, ParticleState& state);
     void drawTrails(const CameraDraw& draw);
