@@ -27,6 +27,7 @@
 #include "engine/render/render_setup.h"
 #include "engine/render/road_ribbon.h"
 #include "engine/render/sky.h"
+#include "engine/render/terrain.h"
 #include "engine/render/trail_renderer.h"
 #include "engine/scene/kinds.h"
 #include "engine/scene/runtime.h"
@@ -77,6 +78,7 @@ void registerEngineKinds(KindRegistry& registry) {
     Light::describe(registry);
     Sky::describe(registry);
     RoadRibbon::describe(registry);
+    Terrain::describe(registry);
     ImageEffect::describe(registry);
 }
 

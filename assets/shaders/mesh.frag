@@ -7,6 +7,7 @@ in vec4 vColour;
 in float vDistance;
 in vec4 vShadow;
 in float vHeat;
+in vec3 vWorld;
 
 uniform sampler2D uTexture;
 // 1: lit by the directional light and the ambient light; 0: flat.
@@ -20,6 +21,12 @@ uniform float uShadows;
 uniform highp sampler2DShadow uShadowMap;
 // One texel of the shadow map, in texture coordinates.
 uniform float uShadowTexel;
+// 1: a "terrain" material, coloured by height and slope: its own colour low down, towards
+// uTerrainHigh at uTerrainHeight above the world's zero and over, and uTerrainRock on steep slopes.
+uniform float uTerrain;
+uniform float uTerrainHeight;
+uniform vec3 uTerrainHigh;
+uniform vec3 uTerrainRock;
 uniform vec3 uFogColour;
 // Start and end distances; no fog when the end is not beyond the start.
 uniform vec2 uFog;
@@ -41,7 +48,14 @@ float sunlight() {
 }
 
 void main() {
-    vec4 base = vColour * texture(uTexture, vUv);
+    vec4 texel = texture(uTexture, vUv);
+    vec4 base = vColour * texel;
+    if (uTerrain > 0.5) {
+        float high = clamp(vWorld.y / max(uTerrainHeight, 0.001), 0.0, 1.0);
+        float steep = smoothstep(0.12, 0.4, 1.0 - normalize(vNormal).y);
+        vec3 ground = mix(base.rgb, uTerrainHigh * texel.rgb, high);
+        base.rgb = mix(ground, uTerrainRock * texel.rgb, steep);
+    }
     vec3 colour = base.rgb;
     if (uLit > 0.5) {
         float diffuse = max(dot(normalize(vNormal), uLightDirection), 0.0);

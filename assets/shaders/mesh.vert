@@ -23,6 +23,7 @@ out vec4 vColour;
 out float vDistance;
 out vec4 vShadow;
 out float vHeat;
+out vec3 vWorld;
 
 void main() {
     mat4 model = mat4(iModel0, iModel1, iModel2, iModel3);
@@ -32,6 +33,7 @@ void main() {
     vColour = iColour * aColour;
     vHeat = iHeat.x;
     vDistance = length(world.xyz - uCameraPosition);
+    vWorld = world.xyz;
     vShadow = uShadowMatrix * world;
     gl_Position = uViewProjection * world;
 }

@@ -610,15 +610,16 @@ void GlRender::drawMeshes(const CameraDraw& draw) {
     for (const MeshRenderer* r : draw.renderers()) {
         const Material* m = r->drawnMaterial();
         batch_.push_back({r->drawnMesh(), textureFor(m != nullptr ? m->texture() : std::string()),
-                          isLit(m), m != nullptr && m->colour().a < 1.0f, r});
+                          isLit(m), m != nullptr && m->colour().a < 1.0f,
+                          m != nullptr && m->shader() == "terrain", r});
     }
     if (batch_.empty()) {
         return;
     }
     // Opaque first; then runs of one mesh, texture and lighting, each one instanced draw.
     std::sort(batch_.begin(), batch_.end(), [](const BatchItem& a, const BatchItem& b) {
-        return std::tie(a.transparent, a.mesh, a.texture, a.lit) <
-               std::tie(b.transparent, b.mesh, b.texture, b.lit);
+        return std::tie(a.transparent, a.mesh, a.texture, a.lit, a.terrain) <
+               std::tie(b.transparent, b.mesh, b.texture, b.lit, b.terrain);
     });
     setLighting(draw);
     glEnable(GL_DEPTH_TEST);
@@ -632,7 +633,7 @@ void GlRender::drawMeshes(const CameraDraw& draw) {
         if (i < batch_.size()) {
             const BatchItem& b = batch_[i];
             if (b.mesh == a.mesh && b.texture == a.texture && b.lit == a.lit &&
-                b.transparent == a.transparent) {
+                b.transparent == a.transparent && b.terrain == a.terrain && !a.terrain) {
                 continue;
             }
         }
@@ -653,6 +654,13 @@ void GlRender::flushBatch(const BatchItem& first, size_t count) {
         glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_FALSE);
     }
     meshProgram_.set("uLit", first.lit ? 1.0f : 0.0f);
+    meshProgram_.set("uTerrain", first.terrain ? 1.0f : 0.0f);
+    if (first.terrain) {
+        const Material& m = *first.renderer->drawnMaterial();
+        meshProgram_.set("uTerrainHeight", m.getFloat("_HighHeight"));
+        meshProgram_.set("uTerrainHigh", glm::vec3(m.getVector("_HighColour")));
+        meshProgram_.set("uTerrainRock", glm::vec3(m.getVector("_RockColour")));
+    }
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, first.texture);
     drawInstances(*first.mesh, count);
@@ -702,7 +710,7 @@ void GlRender::drawShadows(const CameraDraw& draw) {
     for (const MeshRenderer* r : casters_) {
         const Material* m = r->drawnMaterial();
         if (m == nullptr || m->colour().a >= 1.0f) {
-            casterBatch_.push_back({r->drawnMesh(), 0, true, false, r});
+            casterBatch_.push_back({r->drawnMesh(), 0, true, false, false, r});
         }
     }
     if (shadow_.size != quality_.shadowResolution) {

@@ -137,6 +137,8 @@ private:
         GLuint texture;
         bool lit;
         bool transparent;
+        // A "terrain" material, coloured by height and slope.
+        bool terrain;
         const MeshRenderer* renderer;
     };
     struct Particle {

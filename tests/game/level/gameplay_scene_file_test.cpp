@@ -10,6 +10,7 @@
 #include "engine/render/mesh_renderer.h"
 #include "engine/render/model_renderer.h"
 #include "engine/render/road_ribbon.h"
+#include "engine/render/terrain.h"
 #include "engine/store/settings_store.h"
 #include "engine/ui/button.h"
 #include "engine/ui/text.h"
@@ -241,7 +242,8 @@ TEST_F(GameplaySceneFile, VisibleObjectsUseBuiltInMeshesOrModelsAndTriggerVolume
             continue;
         }
         ++drawn;
-        if (o->get<engine::RoadRibbon>() == nullptr) {
+        // Roads and the ground fill meshes of their own.
+        if (o->get<engine::RoadRibbon>() == nullptr && o->get<engine::Terrain>() == nullptr) {
             const auto* model = o->getInParent<engine::ModelRenderer>();
             if (model != nullptr && !renderer->mesh() && !o->activeInHierarchy()) {
                 continue; // the model gives it its mesh when its level comes up
