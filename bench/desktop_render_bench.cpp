@@ -1,9 +1,10 @@
 // Rendering figures of the desktop backend on a display (Xvfb with Mesa's software renderer
 // here): draw calls and CPU time of the render submission a frame, and frames a second, on a
 // heavy level (200 enemy cars, 20 helicopters) and a typical one (20 and 20), each with the
-// thermal effect off and on, at 1280x720. Not a test: it prints one line a case.
+// thermal effect off and on, at 1280x720 and a graphics quality level (Medium, 1, unless told:
+// shadows on). Not a test: it prints one line a case.
 //
-//   DISPLAY=:1 build/default/bench/desktop_render_bench [frames]
+//   DISPLAY=:1 build/default/bench/desktop_render_bench [frames [quality level 0..3]]
 
 #include "engine/path/path_container.h"
 #include "engine/platform/desktop/desktop_platform.h"
@@ -16,6 +17,7 @@
 #include "engine/render/sky.h"
 #include "engine/scene/kinds.h"
 #include "engine/scene/runtime.h"
+#include "engine/services/device_services.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/text.h"
 #include "engine/ui/ui_image.h"
@@ -82,7 +84,8 @@ struct Figures {
     double driverMs = 0.0;
 };
 
-Figures measure(int cars, int helicopters, bool thermal, int frames, std::string& error) {
+Figures measure(int cars, int helicopters, bool thermal, int frames, int quality,
+                std::string& error) {
     DesktopOptions options;
     options.shaderDir = std::filesystem::path(CONVOY_SOURCE_DIR) / "assets" / "shaders";
     auto platform = DesktopPlatform::open(options, error);
@@ -98,6 +101,7 @@ Figures measure(int cars, int helicopters, bool thermal, int frames, std::string
         if (!platform->install(rt, error)) {
             return {};
         }
+        rt.model<DeviceServices>().setQualityLevel(quality);
         rt.createObject("sky").add<Sky>();
         SceneObject& sun = rt.createObject("sun");
         sun.transform().setEulerAngles({50, 30, 0});
@@ -179,6 +183,8 @@ Figures measure(int cars, int helicopters, bool thermal, int frames, std::string
 
 int main(int argc, char** argv) {
     const int frames = argc > 1 ? std::atoi(argv[1]) : 300;
+    // Medium by default: shadows, no multisampling, the full resolution.
+    const int quality = argc > 2 ? std::atoi(argv[2]) : 1;
     struct Case {
         const char* name;
         int cars;
@@ -190,7 +196,7 @@ int main(int argc, char** argv) {
                  {"typical, thermal on", 20, 20, true}};
     for (const Case& c : cases) {
         std::string error;
-        const Figures f = measure(c.cars, c.helicopters, c.thermal, frames, error);
+        const Figures f = measure(c.cars, c.helicopters, c.thermal, frames, quality, error);
         if (!error.empty()) {
             std::printf("desktop_render_bench: %s\n", error.c_str());
             return 0;

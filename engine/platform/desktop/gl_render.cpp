@@ -517,7 +517,12 @@ void GlRender::drawCamera(const CameraDraw& draw) {
     }
     glBindVertexArray(0);
     if (viaWorld) {
+        // The resolve is the driver's work, like the draws.
+        const auto resolveStart = std::chrono::steady_clock::now();
         resolveWorld();
+        building_.driverMs += std::chrono::duration<double, std::milli>(
+                                  std::chrono::steady_clock::now() - resolveStart)
+                                  .count();
     }
     building_.submitMs +=
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started)
