@@ -1,5 +1,6 @@
 #include "app/commands.h"
 
+#include "app/scratch_store.h"
 #include "app/session.h"
 #include "engine/anim/animator_controller.h"
 #include "engine/anim/timeline.h"
@@ -45,7 +46,11 @@ int runCommand(const Options& options, Clock::time_point processStart) {
     engine::KindRegistry kinds;
     engine::registerEngineKinds(kinds);
     game::registerGameKinds(kinds);
-    const auto dataDir = dataDirOf(r);
+    const auto scratch = r.level >= 0 ? levelDataDir(r) : nullptr;
+    if (r.level >= 0 && !scratch) {
+        return 2;
+    }
+    const auto dataDir = scratch ? scratch->path() : dataDirOf(r);
     const auto dataDirLock = holdDataDir(dataDir);
     if (!dataDirLock) {
         return 2;

@@ -243,6 +243,11 @@ bool parseRun(Args& a, Options& o, std::string& error) {
             if (!parseAutoplay(arg, r, error)) {
                 return false;
             }
+        } else if (arg == "--level") {
+            if (!a.value(arg, v, error) ||
+                !parseNumberOption(arg, v, kLevelRange, r.level, error)) {
+                return false;
+            }
         } else if (arg == "--until") {
             if (!a.value(arg, v, error)) {
                 return false;
@@ -256,6 +261,9 @@ bool parseRun(Args& a, Options& o, std::string& error) {
             error = "unknown option for run: '" + echo(arg) + "'";
             return false;
         }
+    }
+    if (r.level >= 0 && r.scene.empty()) {
+        r.scene = kGameplayScene;
     }
     return checkSafeArea(r.headlessOptions, error);
 }
@@ -467,7 +475,7 @@ const char* usage() {
              [--data-dir DIR] [--trace FILE] [--watch EXPR]... [--stats] [--assets DIR]
              [--input FILE] [--screen WxH] [--safe-area X,Y,W,H] [--offline] [--memory-mb N]
              [--ads-fill RATE] [--ads-latency S] [--ads-display-fail RATE]
-             [--autoplay[=NAME,...]] [--until outcome]
+             [--autoplay[=NAME,...]] [--until outcome] [--level N]
   convoy play [--windowed WxH] [--fullscreen] [--screenshot FILE [--at S]]
               [every option of run but --headless and --frames]
   convoy check [FILE|DIR ...] [--assets DIR]
@@ -490,6 +498,7 @@ run       plays the game; headless (no window) on machines without a display. It
           in range and holds fire while it is in view; dialogs: presses the objective dialog's
           OK and the complete dialog's next); --until outcome ends the run at the first level
           outcome, and a run that reaches its limits first exits 3.
+          --level N plays gameplay level N, selected and open, in a scratch copy of the store.
 play      plays the game in a window; --screenshot saves a PNG of the frame at --at seconds
           of unscaled time (default 0) and the run goes on; F3 shows the frame times.
           Plain `convoy` plays from the first scene when there is a display, else runs the

@@ -12,6 +12,9 @@
 
 namespace app {
 
+// The scene `--level` plays when no --scene is given.
+inline constexpr const char* kGameplayScene = "1.Gameplay";
+
 struct RunOptions {
     bool headless = false;
     std::string scene;
@@ -30,6 +33,8 @@ struct RunOptions {
     std::vector<std::string> autoplay;
     // --until: what ends the run besides its limits.
     enum class Until { Limits, Outcome } until = Until::Limits;
+    // --level: the gameplay level to try, in a scratch copy of the store; -1 for none.
+    int level = -1;
 };
 
 struct CheckOptions {
@@ -87,6 +92,7 @@ inline constexpr NumberRange<uint64_t> kSeedRange{"a whole number", 0, UINT64_MA
 inline constexpr NumberRange<int> kMemoryRange{"a whole number of megabytes", 1, 1'048'576};
 inline constexpr NumberRange<double> kRateRange{"a rate", 0.0, 1.0};
 inline constexpr NumberRange<double> kLatencyRange{"a number of seconds", 0.0, 3'600.0};
+inline constexpr NumberRange<int> kLevelRange{"a level number", 0, 1'000'000};
 // A side of the screen or the window, in pixels.
 inline constexpr int kMaxScreenSide = 16'384;
 

@@ -1,6 +1,7 @@
 #include "app/play.h"
 
 #include "app/commands.h"
+#include "app/scratch_store.h"
 #include "app/session.h"
 #include "engine/platform/desktop/desktop_platform.h"
 #include "engine/scene/kinds.h"
@@ -129,7 +130,11 @@ std::string unattendedBy(const PlayOptions& p) {
 int playCommand(const PlayOptions& p, Clock::time_point processStart) {
     const RunOptions& r = p.run.run;
     const auto assetsDir = resolveAssetsDir(p.run.assetsDir);
-    const auto dataDir = dataDirOf(r);
+    const auto scratch = r.level >= 0 ? levelDataDir(r) : nullptr;
+    if (r.level >= 0 && !scratch) {
+        return 2;
+    }
+    const auto dataDir = scratch ? scratch->path() : dataDirOf(r);
     // Before the window opens: a refused run shows nothing.
     const auto dataDirLock = holdDataDir(dataDir);
     if (!dataDirLock) {

@@ -75,6 +75,27 @@ constexpr engine::NamedValue kNamedWatches[] = {
     {"audio.listenerVolume", listenerVolume},
 };
 
+// For --level: whether the loaded scene's gameplay controller has level `r.level` (its line
+// printed when not), and the info line that says where the run keeps its store.
+bool levelInScene(engine::Runtime& rt, const RunOptions& r, const std::filesystem::path& dataDir) {
+    const auto* controller = rt.findFirst<game::GameplayScript_Handler>();
+    const std::string level = "--level " + std::to_string(r.level);
+    if (controller == nullptr) {
+        fail(level + ": the scene '" + echo(r.scene) + "' has no GameplayScript_Handler");
+        return false;
+    }
+    const int count = static_cast<int>(controller->Levels.size());
+    if (r.level >= count) {
+        fail(level + " is not a level of '" + echo(r.scene) + "', which has " +
+             (count == 0 ? "none" : "levels 0 to " + std::to_string(count - 1)));
+        return false;
+    }
+    rt.log().info(level + ": playing in a scratch copy of the store (" + dataDir.string() +
+                  "), with the level open and consent taken as given; the player's progress is "
+                  "left as it was");
+    return true;
+}
+
 } // namespace
 
 void fail(const std::string& line) {
@@ -165,6 +186,9 @@ std::unique_ptr<Session> Session::open(engine::Runtime& rt, const RunOptions& r,
     }
     if (!loaded) {
         exitCode = 1;
+        return nullptr;
+    }
+    if (r.level >= 0 && !levelInScene(rt, r, dataDir)) {
         return nullptr;
     }
     exitCode = 0;
