@@ -5,7 +5,10 @@
 #include "game/common/StoredKeys.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <random>
 
 namespace app {
 
@@ -13,6 +16,8 @@ namespace {
 
 constexpr const char* kStoreFile = "settings.db";
 constexpr const char* kDeviceIdFile = "device-id";
+// Keeps the seeded identifier apart from the runtime's draws of the same seed.
+constexpr uint64_t kDeviceIdStream = 0x646576696365ULL;
 
 // `value` under `key` in `entries`, replacing what it held.
 void put(std::vector<engine::SettingsEntry>& entries, std::string_view key,
@@ -36,6 +41,14 @@ int intIn(const std::vector<engine::SettingsEntry>& entries, const game::IntKey&
 }
 
 } // namespace
+
+std::string seededDeviceId(uint64_t seed) {
+    std::mt19937_64 random(seed ^ kDeviceIdStream);
+    char text[33];
+    std::snprintf(text, sizeof text, "%016llx%016llx", static_cast<unsigned long long>(random()),
+                  static_cast<unsigned long long>(random()));
+    return text;
+}
 
 std::unique_ptr<ScratchDataDir> ScratchDataDir::make(std::string& error) {
     std::error_code ec;
@@ -69,6 +82,10 @@ bool ScratchDataDir::fill(const std::vector<engine::SettingsEntry>& entries,
     return committed;
 }
 
+void ScratchDataDir::setDeviceId(const std::string& id) const {
+    std::ofstream(path_ / kDeviceIdFile, std::ios::binary | std::ios::trunc) << id << '\n';
+}
+
 std::vector<engine::SettingsEntry> storedEntries(const std::filesystem::path& dataDir,
                                                  engine::Log& log) {
     const auto store = engine::SettingsStore::open(dataDir / kStoreFile, log, {.readOnly = true});
@@ -93,10 +110,13 @@ std::unique_ptr<ScratchDataDir> levelDataDir(const RunOptions& r) {
         fail("cannot write the scratch store in " + scratch->path().string());
         return nullptr;
     }
-    // The same device as the player's, so the run's identifiers are those of a run in place.
+    // The same device as the player's, so the run's identifiers are those of a run in place; a
+    // player with none yet gets one drawn from the seed, so that the run repeats.
     std::error_code ec;
     if (std::filesystem::is_regular_file(source / kDeviceIdFile, ec)) {
         std::filesystem::copy_file(source / kDeviceIdFile, scratch->path() / kDeviceIdFile, ec);
+    } else {
+        scratch->setDeviceId(seededDeviceId(r.seed));
     }
     return scratch;
 }

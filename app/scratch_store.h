@@ -24,6 +24,8 @@ public:
     const std::filesystem::path& path() const { return path_; }
     // Stores every entry in the scratch store, in one commit; false when it is not committed.
     bool fill(const std::vector<engine::SettingsEntry>& entries, engine::Log& log) const;
+    // The device identifier the run reads (32 hexadecimal digits).
+    void setDeviceId(const std::string& id) const;
 
 private:
     explicit ScratchDataDir(std::filesystem::path path) : path_(std::move(path)) {}
@@ -34,6 +36,9 @@ private:
 // no store).
 std::vector<engine::SettingsEntry> storedEntries(const std::filesystem::path& dataDir,
                                                  engine::Log& log);
+
+// A device identifier drawn from `seed`, for a scratch store that has none to copy.
+std::string seededDeviceId(uint64_t seed);
 
 // For `--level N`: a scratch copy of the player's store (and device identifier) with level N
 // selected and open and consent given. Null, with its line printed, when it cannot be made.

@@ -76,8 +76,8 @@ constexpr engine::NamedValue kNamedWatches[] = {
 };
 
 // For --level: whether the loaded scene's gameplay controller has level `r.level` (its line
-// printed when not), and the info line that says where the run keeps its store.
-bool levelInScene(engine::Runtime& rt, const RunOptions& r, const std::filesystem::path& dataDir) {
+// printed when not), and the info line that says the run keeps a scratch store.
+bool levelInScene(engine::Runtime& rt, const RunOptions& r) {
     const auto* controller = rt.findFirst<game::GameplayScript_Handler>();
     const std::string level = "--level " + std::to_string(r.level);
     if (controller == nullptr) {
@@ -90,9 +90,8 @@ bool levelInScene(engine::Runtime& rt, const RunOptions& r, const std::filesyste
              (count == 0 ? "none" : "levels 0 to " + std::to_string(count - 1)));
         return false;
     }
-    rt.log().info(level + ": playing in a scratch copy of the store (" + dataDir.string() +
-                  "), with the level open and consent taken as given; the player's progress is "
-                  "left as it was");
+    rt.log().info(level + ": playing in a scratch copy of the store, with the level open and "
+                          "consent taken as given; the player's progress is left as it was");
     return true;
 }
 
@@ -188,7 +187,7 @@ std::unique_ptr<Session> Session::open(engine::Runtime& rt, const RunOptions& r,
         exitCode = 1;
         return nullptr;
     }
-    if (r.level >= 0 && !levelInScene(rt, r, dataDir)) {
+    if (r.level >= 0 && !levelInScene(rt, r)) {
         return nullptr;
     }
     exitCode = 0;

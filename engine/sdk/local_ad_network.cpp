@@ -36,10 +36,9 @@ ScreenRect adViewArea(AdFormat format, AdPosition position, const ScreenRect& sc
             safeArea.y + (safeArea.height - size.y) * kRow[index], size.x, size.y};
 }
 
-LocalAdNetwork::LocalAdNetwork(Runtime& runtime, AdNetworkSettings settings, uint64_t seed,
+LocalAdNetwork::LocalAdNetwork(Runtime& runtime, AdNetworkSettings settings,
                                std::function<bool()> reachable)
-    : AdNetwork(runtime), settings_(std::move(settings)), random_(seed),
-      reachable_(std::move(reachable)) {}
+    : AdNetwork(runtime), settings_(std::move(settings)), reachable_(std::move(reachable)) {}
 
 double LocalAdNetwork::now() const {
     return runtime().clock().realTime();
@@ -80,7 +79,7 @@ void LocalAdNetwork::traceUnitCall(std::string_view call, AdFormat format,
 }
 
 bool LocalAdNetwork::chance(double rate) {
-    return std::uniform_real_distribution<double>(0.0, 1.0)(random_) < rate;
+    return runtime().random().range(0.0, 1.0) < rate;
 }
 
 AdInfo LocalAdNetwork::infoOf(const AdUnitState& u, std::string_view placement) const {
@@ -237,8 +236,8 @@ LocalAdNetwork::LoadOutcome LocalAdNetwork::drawLoad() {
     if (!chance(settings_.fillRate)) {
         return {false, {}, {ad_error::kNoFill, "no fill"}};
     }
-    std::uniform_int_distribution<size_t> pick(0, settings_.networks.size() - 1);
-    return {true, settings_.networks[pick(random_)], {}};
+    const int pick = runtime().random().range(0, static_cast<int>(settings_.networks.size()));
+    return {true, settings_.networks[static_cast<size_t>(pick)], {}};
 }
 
 void LocalAdNetwork::startLoad(AdUnitState& u) {
@@ -288,7 +287,7 @@ void LocalAdNetwork::impression(AdUnitState& u, std::string_view placement) {
     u.impressed = true;
     const double average = settings_.revenue.at(static_cast<size_t>(u.format));
     AdInfo info = infoOf(u, placement);
-    info.revenue = average * std::uniform_real_distribution<double>(0.5, 1.5)(random_);
+    info.revenue = average * runtime().random().range(0.5, 1.5);
     post(AdEvent::RevenuePaid, u, std::move(info));
 }
 

@@ -3,9 +3,9 @@
 // initialisation completes after a short delay; a load brings an ad or fails (no fill, no network,
 // not initialised) after a latency; banners and the medium rectangle fill themselves, refresh
 // while shown and retry after a failure; a shown full-screen ad stays up for a display time and
-// then closes by itself. Every outcome is drawn, at the call, from a generator seeded from the
-// run's seed, so a run repeats exactly; every wait is unscaled time, so a paused game still gets
-// its ads. Notifications are delivered in processInput (see Deliveries).
+// then closes by itself. Every outcome is drawn, at the call, from the runtime's generator, seeded
+// from the run's seed, so a run repeats exactly; every wait is unscaled time, so a paused game
+// still gets its ads. Notifications are delivered in processInput (see Deliveries).
 //
 // Without a network (the reachability function says so), initialisation does not complete (it
 // tries again every initSeconds, and completes once the network is back) and every load fails
@@ -55,8 +55,7 @@ class LocalAdNetwork : public AdNetwork {
 public:
     using AdNetwork::show;
 
-    LocalAdNetwork(Runtime& runtime, AdNetworkSettings settings, uint64_t seed,
-                   std::function<bool()> reachable);
+    LocalAdNetwork(Runtime& runtime, AdNetworkSettings settings, std::function<bool()> reachable);
 
     void setSdkKey(std::string_view key) override;
     void setUserId(std::string_view userId) override;
@@ -126,7 +125,6 @@ private:
     void endShow(uint64_t serial, bool completed);
 
     AdNetworkSettings settings_;
-    std::mt19937_64 random_;
     std::function<bool()> reachable_;
     Deliveries deliveries_;
     // A deque, so that work waiting in deliveries_ can hold a unit by reference.

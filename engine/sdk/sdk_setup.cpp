@@ -11,9 +11,10 @@ namespace engine {
 
 namespace {
 
-// Each SDK draws from its own generator, so that what one draws never shifts what the game or
-// another SDK draws; each is seeded from the run's seed.
-constexpr uint64_t kAdNetworkStream = 0x6164736e6574ULL;
+// The ad network's fills, picks and revenues come from the runtime's generator, as the game's own
+// draws do, so a replay's count of draws covers them. The analytics and push services draw only
+// identifiers, each from a generator of its own seeded from the run's seed, so that what they
+// draw never shifts play.
 constexpr uint64_t kAnalyticsStream = 0x616e616c79ULL;
 constexpr uint64_t kPushStream = 0x70757368ULL;
 
@@ -34,7 +35,6 @@ void installLocalAdNetwork(Runtime& runtime, const SdkOptions& options) {
         options.ads.applyTo(settings);
     }
     auto network = std::make_unique<LocalAdNetwork>(runtime, std::move(settings),
-                                                    runtime.config().seed ^ kAdNetworkStream,
                                                     reachability(runtime, options.offline));
     // The ads lie over the UI, which answers for them to input and the window.
     if (auto* ui = runtime.findModel<UiModel>()) {
