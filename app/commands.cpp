@@ -1,5 +1,6 @@
 #include "app/commands.h"
 
+#include "app/replay.h"
 #include "app/scratch_store.h"
 #include "app/session.h"
 #include "engine/anim/animator_controller.h"
@@ -43,6 +44,9 @@ void onStopSignal(int /*signal*/) {
 
 int runCommand(const Options& options, Clock::time_point processStart) {
     const RunOptions& r = options.run;
+    if (!r.replay.empty()) {
+        return replayCommand(options);
+    }
     engine::KindRegistry kinds;
     engine::registerEngineKinds(kinds);
     game::registerGameKinds(kinds);
@@ -62,10 +66,22 @@ int runCommand(const Options& options, Clock::time_point processStart) {
     }
     engine::Runtime rt(kinds, {resolveAssetsDir(options.assetsDir), r.seed});
     engine::installHeadlessModels(rt, headless);
+    const auto keysAtStart =
+        r.record.empty() ? std::vector<engine::SettingsEntry>{} : storedEntries(dataDir, rt.log());
     int exitCode = 0;
     auto session = Session::open(rt, r, dataDir, exitCode);
     if (!session) {
         return exitCode;
+    }
+    RecorderPtr recorder;
+    if (!r.record.empty()) {
+        std::string error;
+        recorder = startRecording(rt, r, dataDir, keysAtStart,
+                                  engine::HeadlessPlatform::kDefaultFrameStep, error);
+        if (!recorder) {
+            fail(error);
+            return 2;
+        }
     }
     if (!r.headless) {
         rt.log().info("run plays headless; convoy play opens a window");
@@ -92,6 +108,10 @@ int runCommand(const Options& options, Clock::time_point processStart) {
                     std::chrono::duration<double>((n - 1) * platform.frameStep())));
         }
     });
+    if (recorder && !finishRecording(*recorder, frames)) {
+        fail("cannot write the replay file '" + echo(r.record.string()) + "'");
+        return 2;
+    }
     return session->finish(frames, processStart);
 }
 

@@ -248,6 +248,11 @@ bool parseRun(Args& a, Options& o, std::string& error) {
                 !parseNumberOption(arg, v, kLevelRange, r.level, error)) {
                 return false;
             }
+        } else if (arg == "--record" || arg == "--replay") {
+            if (!a.value(arg, v, error)) {
+                return false;
+            }
+            (arg == "--record" ? r.record : r.replay) = v;
         } else if (arg == "--until") {
             if (!a.value(arg, v, error)) {
                 return false;
@@ -475,7 +480,8 @@ const char* usage() {
              [--data-dir DIR] [--trace FILE] [--watch EXPR]... [--stats] [--assets DIR]
              [--input FILE] [--screen WxH] [--safe-area X,Y,W,H] [--offline] [--memory-mb N]
              [--ads-fill RATE] [--ads-latency S] [--ads-display-fail RATE]
-             [--autoplay[=NAME,...]] [--until outcome] [--level N]
+             [--autoplay[=NAME,...]] [--until outcome] [--level N] [--record FILE]
+  convoy run --replay FILE [--trace FILE] [--assets DIR]
   convoy play [--windowed WxH] [--fullscreen] [--screenshot FILE [--at S]]
               [every option of run but --headless and --frames]
   convoy check [FILE|DIR ...] [--assets DIR]
@@ -499,6 +505,8 @@ run       plays the game; headless (no window) on machines without a display. It
           OK and the complete dialog's next); --until outcome ends the run at the first level
           outcome, and a run that reaches its limits first exits 3.
           --level N plays gameplay level N, selected and open, in a scratch copy of the store.
+          --record FILE writes a replay of the run; --replay FILE plays one headless and says
+          "replay matches" (exit 0) or the first frame that differs (exit 1).
 play      plays the game in a window; --screenshot saves a PNG of the frame at --at seconds
           of unscaled time (default 0) and the run goes on; F3 shows the frame times.
           Plain `convoy` plays from the first scene when there is a display, else runs the

@@ -35,6 +35,9 @@ struct RunOptions {
     enum class Until { Limits, Outcome } until = Until::Limits;
     // --level: the gameplay level to try, in a scratch copy of the store; -1 for none.
     int level = -1;
+    // --record FILE: write a replay of the run; --replay FILE: play one (docs/replay.md).
+    std::filesystem::path record;
+    std::filesystem::path replay;
 };
 
 struct CheckOptions {

@@ -63,6 +63,9 @@ public:
     InputModel(Runtime& runtime, std::unique_ptr<InputBackend> backend);
 
     InputBackend& backend() { return *backend_; }
+    // Puts `wrap(backend)` in the backend's place, so that a recorder or a replayer stands
+    // between the platform and the model.
+    template <class F> void wrapBackend(F&& wrap) { backend_ = wrap(std::move(backend_)); }
     TouchInput& touch() { return touch_; }
 
     bool keyHeld(Key key) const { return has(keys_[index(key)], kHeld); }
