@@ -1,6 +1,7 @@
 #include "app/play.h"
 
 #include "app/commands.h"
+#include "app/replay.h"
 #include "app/scratch_store.h"
 #include "app/session.h"
 #include "engine/platform/desktop/desktop_platform.h"
@@ -169,10 +170,21 @@ int playCommand(const PlayOptions& p, Clock::time_point processStart) {
         fail(error);
         return 2;
     }
+    const auto keysAtStart =
+        r.record.empty() ? std::vector<engine::SettingsEntry>{} : storedEntries(dataDir, rt.log());
     int exitCode = 0;
     auto session = Session::open(rt, r, dataDir, exitCode);
     if (!session) {
         return exitCode;
+    }
+    // The window's steps follow the wall clock, so the recording keeps each one.
+    RecorderPtr recorder;
+    if (!r.record.empty()) {
+        recorder = startRecording(rt, r, dataDir, keysAtStart, 0.0, error);
+        if (!recorder) {
+            fail(error);
+            return 2;
+        }
     }
 
     // SIGINT and SIGTERM come as SDL's quit event, which ends the run as closing the window does,
@@ -182,6 +194,10 @@ int playCommand(const PlayOptions& p, Clock::time_point processStart) {
     if (!p.screenshot.empty() && !platform->screenshotTaken()) {
         rt.log().warning("the run ended before " + std::to_string(p.screenshotAt) +
                          " s; no screenshot was taken");
+    }
+    if (recorder && !finishRecording(*recorder, frames)) {
+        fail("cannot write the replay file '" + echo(r.record.string()) + "'");
+        return 2;
     }
     const int finished = session->finish(frames, processStart);
     if (platform->screenshotTaken() && !platform->screenshotWritten()) {

@@ -219,20 +219,26 @@ bool secondPassed(const engine::Runtime& rt) {
 
 class Recorder {
 public:
-    Recorder(engine::Runtime& rt, const std::filesystem::path& file) : rt_(rt), out_(file) {}
+    Recorder(engine::Runtime& rt, const std::filesystem::path& file, bool everyStep)
+        : rt_(rt), out_(file), everyStep_(everyStep) {}
 
     void write(const Json& line) { out_ << line.dump() << '\n' << std::flush; }
 
-    // At the end of each frame: its input, then a digest when it had input or a second passed.
+    // At the end of each frame: its input (and, when steps vary, its step), then a digest when
+    // it had input or a second passed.
     void afterFrame() {
         const bool hadInput = !polled_.empty();
-        if (hadInput) {
+        if (hadInput || everyStep_) {
             Json input = Json::array();
             for (const Event& e : polled_) {
                 input.push_back(eventJson(e));
             }
             polled_.clear();
-            write({{"kind", "frame"}, {"frame", rt_.clock().frameCount()}, {"input", input}});
+            Json line = {{"kind", "frame"}, {"frame", rt_.clock().frameCount()}, {"input", input}};
+            if (everyStep_) {
+                line["step"] = rt_.clock().realStep();
+            }
+            write(line);
         }
         if (hadInput || secondPassed(rt_)) {
             write(digestOf(rt_));
@@ -242,6 +248,7 @@ public:
     engine::Runtime& rt_;
     std::ofstream out_;
     std::vector<Event> polled_;
+    bool everyStep_;
 };
 
 void RecorderDeleter::operator()(Recorder* recorder) const {
@@ -252,7 +259,7 @@ RecorderPtr startRecording(engine::Runtime& rt, const RunOptions& r,
                            const std::filesystem::path& dataDir,
                            const std::vector<engine::SettingsEntry>& keys, double frameStep,
                            std::string& error) {
-    RecorderPtr recorder(new Recorder(rt, r.record));
+    RecorderPtr recorder(new Recorder(rt, r.record, frameStep <= 0.0));
     if (!recorder->out_) {
         error = "cannot write the replay file '" + echo(r.record.string()) + "'";
         return nullptr;
@@ -264,7 +271,7 @@ RecorderPtr startRecording(engine::Runtime& rt, const RunOptions& r,
                      {"seed", r.seed},
                      {"scene", r.scene},
                      {"level", r.level},
-                     {"frame_step", frameStep},
+                     {"frame_step", frameStep > 0.0 ? Json(frameStep) : Json(nullptr)},
                      {"autoplay", r.autoplay},
                      {"until", r.until == RunOptions::Until::Outcome ? "outcome" : "limits"},
                      {"device_id", deviceId},
@@ -288,6 +295,8 @@ struct ReplayFile {
     ReplayHeader header;
     std::map<uint64_t, std::vector<Event>> input;
     std::map<uint64_t, Json> digests;
+    // Each frame's step, for a recording whose steps vary (made in the window).
+    std::map<uint64_t, double> steps;
     int64_t frames = 0;
 };
 
@@ -323,13 +332,17 @@ std::unique_ptr<ReplayFile> readReplay(const std::filesystem::path& file, std::s
                 h.seed = j.at("seed").get<uint64_t>();
                 h.scene = j.at("scene").get<std::string>();
                 h.level = j.at("level").get<int>();
-                h.frameStep = j.at("frame_step").get<double>();
+                h.frameStep = j.at("frame_step").is_null() ? 0.0 : j["frame_step"].get<double>();
                 h.autoplay = j.at("autoplay").get<std::vector<std::string>>();
                 h.untilOutcome = j.at("until").get<std::string>() == "outcome";
                 h.deviceId = j.at("device_id").get<std::string>();
                 h.keys = keysOf(j.at("keys"));
             } else if (kind == "frame") {
-                auto& events = replay->input[j.at("frame").get<uint64_t>()];
+                const uint64_t frame = j.at("frame").get<uint64_t>();
+                if (j.contains("step")) {
+                    replay->steps[frame] = j["step"].get<double>();
+                }
+                auto& events = replay->input[frame];
                 for (const Json& e : j.at("input")) {
                     events.push_back(eventOf(e));
                 }
@@ -365,6 +378,26 @@ std::string differences(const Json& recorded, const Json& replayed) {
         }
     }
     return text;
+}
+
+} // namespace
+
+namespace {
+
+// The file's frames, each with its recorded step, or the file's one step; ends early when the game
+// quits. The frames run.
+int64_t playFrames(engine::Runtime& rt, const ReplayFile& replay, Session& session) {
+    const double fixed = replay.header.frameStep > 0.0
+                             ? replay.header.frameStep
+                             : engine::HeadlessPlatform::kDefaultFrameStep;
+    int64_t frames = 0;
+    while (frames < replay.frames && !rt.quitRequested()) {
+        const auto it = replay.steps.find(static_cast<uint64_t>(frames + 1));
+        rt.runFrame(it != replay.steps.end() ? it->second : fixed);
+        ++frames;
+        session.afterFrame(frames);
+    }
+    return frames;
 }
 
 } // namespace
@@ -421,9 +454,7 @@ int replayCommand(const Options& options) {
             rt.requestQuit();
         }
     });
-    engine::HeadlessPlatform platform(rt, h.frameStep);
-    const int64_t frames =
-        platform.run({-1.0, r.frames}, [&](int64_t n) { session->afterFrame(n); });
+    const int64_t frames = playFrames(rt, *replay, *session);
     session->finish(frames, Clock::now());
     if (!differs.empty()) {
         std::printf("%s\n", differs.c_str());

@@ -40,7 +40,8 @@ struct RecorderDeleter {
 using RecorderPtr = std::unique_ptr<Recorder, RecorderDeleter>;
 
 // Starts recording the run on `rt` into `r.record`; `keys` are the store's entries as they were
-// before the first scene loaded. Null, with `error` set, when the file cannot be written.
+// before the first scene loaded; a `frameStep` of 0 says the steps vary (the window), so each
+// frame's is written. Null, with `error` set, when the file cannot be written.
 RecorderPtr startRecording(engine::Runtime& rt, const RunOptions& r,
                            const std::filesystem::path& dataDir,
                            const std::vector<engine::SettingsEntry>& keys, double frameStep,

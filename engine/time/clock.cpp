@@ -9,6 +9,7 @@ constexpr double kEpsilon = 1e-9;
 
 int Clock::beginFrame(double realStep) {
     ++frame_;
+    realStep_ = realStep;
     unscaledDelta_ = static_cast<float>(realStep);
     realTime_ += realStep;
     const double scaled = realStep * timeScale_;

@@ -18,6 +18,9 @@ public:
     // The current frame's scaled step, or the physics step inside a physics step.
     float deltaTime() const { return inPhysicsStep_ ? static_cast<float>(kPhysicsStep) : delta_; }
     float unscaledDeltaTime() const { return unscaledDelta_; }
+    // The current frame's real step as the platform gave it, unrounded, so a replay can give the
+    // same.
+    double realStep() const { return realStep_; }
     float timeScale() const { return timeScale_; }
     void setTimeScale(float scale) { timeScale_ = scale < 0.0f ? 0.0f : scale; }
     uint64_t frameCount() const { return frame_; }
@@ -32,6 +35,7 @@ public:
 private:
     double time_ = 0.0;
     double realTime_ = 0.0;
+    double realStep_ = 0.0;
     double accumulator_ = 0.0;
     double physicsTime_ = 0.0;
     uint64_t physicsSteps_ = 0;

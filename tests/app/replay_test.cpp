@@ -2,8 +2,10 @@
 // input changed in the file is named at its frame; a file of another format version is refused.
 
 #include "tests/support/convoy_process.h"
+#include "tests/support/display_lock.h"
 #include "tests/support/runtime_fixture.h"
 
+#include <cstdlib>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <iterator>
@@ -123,4 +125,28 @@ TEST_F(Replay, AFileOfAnotherFormatVersionIsRefusedInOneLine) {
     EXPECT_EQ(run.err, "convoy: " + file.string() +
                            ": a replay of format version 2; this build plays version 1\n");
     EXPECT_EQ(run.out, "");
+}
+
+TEST_F(Replay, ARecordingMadeInTheWindowReplaysHeadlessAndMatches) {
+    const char* display = std::getenv("DISPLAY");
+    if (display == nullptr || *display == '\0') {
+        GTEST_SKIP() << "no display; ./test starts Xvfb for these, or set DISPLAY";
+    }
+    Result run;
+    {
+        testing_support::DisplayLock turn;
+        // The window's size is the headless screen's, so the replay lays the UI out alike.
+        run = convoy({"play", "--windowed", "1280x720", "--level", "2", "--autoplay", "--seconds",
+                      "8", "--assets", CONVOY_ASSETS, "--data-dir", (dir.path() / "data").string(),
+                      "--record", file.string()});
+    }
+    ASSERT_EQ(run.code, 0) << run.err;
+    const auto lines = jsonLines(file);
+    ASSERT_GE(lines.size(), 3u);
+    EXPECT_TRUE(lines.front()["frame_step"].is_null());
+    EXPECT_TRUE(lines[1].contains("step")) << lines[1].dump();
+
+    const Result replayed = replay();
+    EXPECT_EQ(replayed.code, 0) << replayed.out;
+    EXPECT_EQ(replayed.out.substr(replayed.out.rfind("replay")), "replay matches\n");
 }
