@@ -137,9 +137,14 @@ TEST_F(Replay, ARecordingMadeInTheWindowReplaysHeadlessAndMatches) {
     {
         testing_support::DisplayLock turn;
         // The window's size is the headless screen's, so the replay lays the UI out alike.
-        run = convoy({"play", "--windowed", "1280x720", "--level", "2", "--autoplay", "--seconds",
-                      "8", "--assets", CONVOY_ASSETS, "--data-dir", (dir.path() / "data").string(),
-                      "--record", file.string()});
+        // The window's system libraries keep allocations to the end, which the leak check of a
+        // sanitizer build would count against the game.
+        run = testing_support::runConvoy(dir.path(),
+                                         {"play", "--windowed", "1280x720", "--level", "2",
+                                          "--autoplay", "--seconds", "8", "--assets", CONVOY_ASSETS,
+                                          "--data-dir", (dir.path() / "data").string(), "--record",
+                                          file.string()},
+                                         {"ASAN_OPTIONS=detect_leaks=0"});
     }
     ASSERT_EQ(run.code, 0) << run.err;
     const auto lines = jsonLines(file);
