@@ -154,8 +154,9 @@ void Walker::findTarget(engine::Runtime& runtime, glm::vec3 from) {
         }
         bool isZone = false;
         for (const auto& component : c->object().components()) {
-            isZone = isZone || (component->isActiveAndEnabled() &&
-                                std::type_index(typeid(*component)) == zoneKind_);
+            const engine::Component& each = *component;
+            isZone =
+                isZone || (each.isActiveAndEnabled() && std::type_index(typeid(each)) == zoneKind_);
         }
         const float d = glm::length(level(centreOf(*c) - from));
         if (isZone && (!target_ || d < nearest)) {
