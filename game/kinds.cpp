@@ -41,6 +41,7 @@
 #include "game/level/GameplayScript_Handler.h"
 #include "game/level/LevelManager.h"
 #include "game/level/LevelModel_Handler.h"
+#include "game/level/LevelTimer.h"
 #include "game/level/OnEnableDisable.h"
 #include "game/level/TaskHandeler.h"
 #include "game/level/TaskTriger.h"
@@ -130,6 +131,7 @@ void registerUiBehaviourKinds(engine::KindRegistry& registry) {
 void registerLevelKinds(engine::KindRegistry& registry) {
     GameplayScript_Handler::describe(registry);
     TimerScript::describe(registry);
+    LevelTimer::describe(registry);
     LevelModel_Handler::describe(registry);
     LevelManager::describe(registry);
     TaskHandeler::describe(registry);

@@ -134,15 +134,15 @@ TEST_F(FrontEndRun, TheAutoplayersReachALevelsOutcomeFromTheSplash) {
     }
     EXPECT_EQ(stored("PrivacyPolicy"), "1\n");
 
-    // The level's scene comes in a few frames after the choice: at 60 frames a second in a
-    // window, well inside the 300 ms a player waits at most.
+    // The level's scene comes in a few frames after the choice (its ten levels take a dozen
+    // slices): at 60 frames a second in a window, inside the 300 ms a player waits at most.
     const auto chosen = r.first("call", "selectLevel");
     const auto level = std::find_if(r.trace.begin(), r.trace.end(), [](const json& l) {
         return l["kind"] == "scene" && l["name"] == "1.Gameplay";
     });
     ASSERT_NE(chosen, r.trace.end());
     ASSERT_NE(level, r.trace.end());
-    EXPECT_LE((*level)["frame"].get<int64_t>() - (*chosen)["frame"].get<int64_t>(), 6);
+    EXPECT_LE((*level)["frame"].get<int64_t>() - (*chosen)["frame"].get<int64_t>(), 18);
 }
 
 TEST_F(FrontEndRun, AfterAnOutcomeTheMenuPlayerGoesHomeAndPlaysTheNextOpenLevel) {

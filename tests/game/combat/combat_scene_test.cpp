@@ -1,6 +1,6 @@
 // The shipped gameplay scene's combat content, as the enemies, helicopters and the road bomb
 // expect it: every car aims at the VIP and has its own path, every helicopter and the bomb's car
-// carry a mesh of their own, and the bomb is set for a car other than the VIP's.
+// carry a mesh of their own, and every bomb is set for a car other than the VIP's.
 
 #include "engine/path/path_mover.h"
 #include "engine/render/mesh_renderer.h"
@@ -80,27 +80,29 @@ TEST_F(CombatScene, EveryLevelHasItsAttackersAimedAtTheVipOnPathsOfTheirOwn) {
     }
 }
 
-TEST_F(CombatScene, TheRoadBombIsSetForTheLeadCarWhichCarriesAMeshOfItsOwn) {
+TEST_F(CombatScene, EveryRoadBombIsSetForTheLeadCarWhichCarriesAMeshOfItsOwn) {
     std::vector<game::Bomb*> bombs;
     for (SceneObject* level : levels()) {
         for (game::Bomb* b : allIn<game::Bomb>(*level)) {
             bombs.push_back(b);
         }
     }
-    ASSERT_EQ(bombs.size(), 1U);
-    const game::Bomb& bomb = *bombs.front();
-    ASSERT_TRUE(bomb.sp);
-    SceneObject& car = bomb.sp->object();
-    EXPECT_EQ(car.get<game::VIP>(), nullptr) << "a lifted VIP car would never arrive";
-    EXPECT_TRUE(car.compareTag(bomb.Tag));
-    EXPECT_NE(car.get<engine::MeshRenderer>(), nullptr);
-    ASSERT_EQ(bomb.Tyres.size(), 4U);
-    for (const auto& tyre : bomb.Tyres) {
-        EXPECT_EQ(tyre->parent(), &car);
+    ASSERT_FALSE(bombs.empty());
+    for (const game::Bomb* bomb : bombs) {
+        SCOPED_TRACE(bomb->object().path());
+        ASSERT_TRUE(bomb->sp);
+        SceneObject& car = bomb->sp->object();
+        EXPECT_EQ(car.get<game::VIP>(), nullptr) << "a lifted VIP car would never arrive";
+        EXPECT_TRUE(car.compareTag(bomb->Tag));
+        EXPECT_NE(car.get<engine::MeshRenderer>(), nullptr);
+        ASSERT_EQ(bomb->Tyres.size(), 4U);
+        for (const auto& tyre : bomb->Tyres) {
+            EXPECT_EQ(tyre->parent(), &car);
+        }
+        EXPECT_TRUE(bomb->blast_effect && bomb->Explosion_effect && bomb->fire_effect &&
+                    bomb->Explosion_Sound && bomb->ExplosionClip);
+        EXPECT_FALSE(bomb->Explosion_effect->activeSelf());
     }
-    EXPECT_TRUE(bomb.blast_effect && bomb.Explosion_effect && bomb.fire_effect &&
-                bomb.Explosion_Sound && bomb.ExplosionClip);
-    EXPECT_FALSE(bomb.Explosion_effect->activeSelf());
 }
 
 } // namespace
