@@ -411,8 +411,28 @@ def flat_paths(n, spec):
     return paths
 
 
+def dump_object(o, indent):
+    """An object on a line of its own keys, a component a line, its children below it."""
+    pad = " " * indent
+    own = ", ".join(f"{json.dumps(k)}: {json.dumps(v)}" for k, v in o.items()
+                    if k not in ("components", "children"))
+    lines = [pad + "{ " + own]
+    for key in ("components", "children"):
+        if key not in o:
+            continue
+        lines[-1] += ","
+        if key == "components":
+            items = [pad + "    " + json.dumps(c) for c in o[key]]
+        else:
+            items = [dump_object(c, indent + 4) for c in o[key]]
+        lines.append(f'{pad}  "{key}": [\n' + ",\n".join(items) + " ]")
+    return "\n".join(lines) + " }"
+
+
 def dump(value):
-    return json.dumps(value, indent=1, ensure_ascii=False) + "\n"
+    if "tracks" in value:
+        return json.dumps(value, indent=1) + "\n"
+    return dump_object(value, 0) + "\n"
 
 
 def main():
