@@ -1,6 +1,7 @@
 // The shipped gameplay scene played end to end by the automatic players: every level from 1 up
 // is won with the gunner at the gun, though not without the VIP taking hits somewhere; left to
-// the enemies (the dialogs pressed, nobody at the gun), level 2 is lost.
+// the enemies (the dialogs pressed, nobody at the gun), level 2 and every level from 5 on are
+// lost. Winning the last level opens nothing more and its next goes home.
 
 #include "tests/support/convoy_process.h"
 #include "tests/support/runtime_fixture.h"
@@ -165,11 +166,51 @@ TEST_F(LevelOutcomes, TheWalkingLevelIsWonByItsInputScriptAndByTheWalkerTaskByTa
     }
 }
 
-TEST_F(LevelOutcomes, LevelTwoIsLostToTheEnemiesWithNobodyAtTheGun) {
-    const Play p = play(2, "--autoplay=dialogs");
-    ASSERT_FALSE(p.outcome.is_null());
-    EXPECT_EQ(p.outcome["result"], "failed");
-    EXPECT_LE(p.lowestHealth, 0.0);
+TEST_F(LevelOutcomes, LevelTwoAndEveryLevelFromFiveOnAreLostWithNobodyAtTheGun) {
+    const size_t levels = shippedLevels();
+    ASSERT_GE(levels, 10U);
+    std::vector<size_t> unmanned = {2};
+    for (size_t level = 5; level < levels; ++level) {
+        unmanned.push_back(level);
+    }
+    for (const size_t level : unmanned) {
+        SCOPED_TRACE("level " + std::to_string(level));
+        const Play p = play(static_cast<int>(level), "--autoplay=dialogs");
+        ASSERT_FALSE(p.outcome.is_null());
+        EXPECT_EQ(p.outcome["result"], "failed");
+        EXPECT_LE(p.lowestHealth, 0.0);
+    }
+}
+
+// The last level opens nothing more, and its next goes back to the menu.
+TEST_F(LevelOutcomes, TheLastLevelWonKeepsTheUnlockedCountAndItsNextGoesToTheMenu) {
+    const int last = static_cast<int>(shippedLevels()) - 1;
+    const fs::path data = dir.path() / "last";
+    const fs::path trace = dir.path() / "last.jsonl";
+    for (const char* key : {"SelectedLevel", "TotalLevelsUnlocked"}) {
+        ASSERT_EQ(convoy({"settings", "set", key, std::to_string(last), "--int"}, data).code, 0);
+    }
+    const Result run =
+        convoy({"run", "--headless", "--autoplay=gunner,dialogs", "--scene", "1.Gameplay",
+                "--seconds", "150", "--assets", CONVOY_ASSETS, "--trace", trace.string()},
+               data);
+    ASSERT_EQ(run.code, 0) << run.err;
+    std::vector<json> lines;
+    std::istringstream in(readFile(trace));
+    for (std::string line; std::getline(in, line);) {
+        lines.push_back(json::parse(line));
+    }
+    const auto outcome = std::find_if(lines.begin(), lines.end(),
+                                      [](const json& j) { return j["kind"] == "outcome"; });
+    ASSERT_NE(outcome, lines.end());
+    EXPECT_EQ((*outcome)["result"], "complete");
+    EXPECT_EQ((*outcome)["level"], last);
+    EXPECT_NE(
+        std::find_if(outcome, lines.end(),
+                     [](const json& j) { return j["kind"] == "scene" && j["name"] == "MainMenu"; }),
+        lines.end());
+    const Result unlocked = convoy({"settings", "get", "TotalLevelsUnlocked"}, data);
+    EXPECT_EQ(unlocked.out, std::to_string(last) + "\n");
 }
 
 } // namespace

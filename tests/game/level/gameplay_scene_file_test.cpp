@@ -1,20 +1,25 @@
 // The gameplay scene as it ships (assets/scenes/1.Gameplay.json): every level model has the shape
 // the controller expects, the convoy is one the speed zones and the destination recognise, the
 // dialogs' buttons reach the controller, and each level plays as designed: level 0 holds the
-// convoy at its start, the others take it to the destination.
+// convoy at its start, the others take it to the destination over level ground, under a night sky
+// where the level says so, and against the clock on the timed one. The wallet's tables cover every
+// level and every character of the store.
 
 #include "engine/anim/timeline_player.h"
 #include "engine/path/path_container.h"
 #include "engine/path/path_mover.h"
 #include "engine/physics/box_collider.h"
+#include "engine/render/light.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/render/model_renderer.h"
 #include "engine/render/road_ribbon.h"
+#include "engine/render/sky.h"
 #include "engine/render/terrain.h"
 #include "engine/store/settings_store.h"
 #include "engine/ui/button.h"
 #include "engine/ui/text.h"
 #include "engine/ui/ui_image.h"
+#include "game/combat/CameraEffect.h"
 #include "game/combat/Convey.h"
 #include "game/combat/Destination.h"
 #include "game/combat/Enemy.h"
@@ -23,13 +28,19 @@
 #include "game/combat/Tyre.h"
 #include "game/combat/VIP.h"
 #include "game/common/StoredKeys.h"
+#include "game/frontend/SelectionStoreHandler.h"
+#include "game/frontend/StoreScriptHandler.h"
 #include "game/kinds.h"
 #include "game/level/GameplayScript_Handler.h"
 #include "game/level/LevelModel_Handler.h"
+#include "game/level/LevelTimer.h"
 #include "game/level/TaskHandeler.h"
+#include "game/level/TimerScript.h"
 #include "tests/support/runtime_fixture.h"
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 #include <set>
@@ -79,6 +90,14 @@ protected:
         const glm::vec3 local = box.transform().inverseTransformPoint(p) - box.center;
         return std::abs(local.x) <= box.size.x / 2 && std::abs(local.z) <= box.size.z / 2;
     }
+    static bool below(const SceneObject& o, const SceneObject& root) {
+        for (const SceneObject* p = &o; p != nullptr; p = p->parent()) {
+            if (p == &root) {
+                return true;
+            }
+        }
+        return false;
+    }
     // The operations that clicking the buttons under `root` calls, by name.
     static std::set<std::string> clickCalls(SceneObject& root) {
         std::set<std::string> calls;
@@ -116,6 +135,11 @@ protected:
         }
         return false;
     }
+
+    struct LevelTimerAndController {
+        GameplayScript_Handler* g;
+        game::LevelTimer* timer;
+    };
 
     testing_support::RuntimeFixture fx;
     std::unique_ptr<engine::SettingsStore> store;
@@ -276,17 +300,31 @@ TEST_F(GameplaySceneFile, TheDialogsButtonsCallTheControllerAndTheCutsceneIsTime
     EXPECT_TRUE(gameplay.contains("pauseGameDialoug"));
     EXPECT_TRUE(g.LoadingImage && g.loading_Text && g.objText && g.totalCoinsEarned);
 
-    // One level opens with a cutscene: a timeline as long as the model says, started when the
-    // loading screen goes, and skipped by the skip button through the model.
-    const auto& model = *g.Levels[2]->get<LevelModel_Handler>();
-    ASSERT_TRUE(model.containsCutScene);
-    auto* cutscene = g.Levels[2]->get<engine::TimelinePlayer>();
-    ASSERT_NE(cutscene, nullptr);
-    EXPECT_FLOAT_EQ(cutscene->length(), model.cutSceneDuration);
-    EXPECT_TRUE(cutscene->playOnActivate);
-    EXPECT_FLOAT_EQ(cutscene->delay, g.loadingScreenDisplayTime);
-    EXPECT_TRUE(clickCalls(*g.skipCutScene).contains("skipCutSceneHandler"));
-    EXPECT_TRUE(clickCalls(*g.skipCutScene).contains("skipToEnd"));
+    // The levels that open with a cutscene: a timeline as long as the model says, started when
+    // the loading screen goes, and skipped by the skip button through that level's model.
+    std::vector<std::string> skipped;
+    for (const engine::EventCall& c : g.skipCutScene->get<engine::Button>()->onClick.calls()) {
+        skipped.push_back(c.target);
+    }
+    int cutscenes = 0;
+    for (const auto& level : g.Levels) {
+        const auto& model = *level->get<LevelModel_Handler>();
+        if (!model.containsCutScene) {
+            continue;
+        }
+        SCOPED_TRACE(level->path());
+        ++cutscenes;
+        auto* cutscene = level->get<engine::TimelinePlayer>();
+        ASSERT_NE(cutscene, nullptr);
+        EXPECT_FLOAT_EQ(cutscene->length(), model.cutSceneDuration);
+        EXPECT_TRUE(cutscene->playOnActivate);
+        EXPECT_FLOAT_EQ(cutscene->delay, g.loadingScreenDisplayTime);
+        for (const char* kind : {":LevelModel_Handler", ":TimelinePlayer"}) {
+            EXPECT_EQ(std::count(skipped.begin(), skipped.end(), "#" + level->id() + kind), 1)
+                << kind;
+        }
+    }
+    EXPECT_GE(cutscenes, 2);
 }
 
 TEST_F(GameplaySceneFile, LevelZeroHoldsTheConvoyAtItsStart) {
@@ -300,7 +338,17 @@ TEST_F(GameplaySceneFile, LevelZeroHoldsTheConvoyAtItsStart) {
 }
 
 TEST_F(GameplaySceneFile, TheOtherLevelsTakeTheConvoyToTheDestinationThroughEveryZone) {
-    for (const int level : {1, 2}) {
+    std::vector<int> convoyLevels;
+    {
+        GameplayScript_Handler& g = load(0);
+        for (size_t n = 1; n < g.Levels.size(); ++n) {
+            if (g.Levels[n]->get<game::TaskHandeler>() == nullptr) {
+                convoyLevels.push_back(static_cast<int>(n));
+            }
+        }
+    }
+    ASSERT_GE(convoyLevels.size(), 8U);
+    for (const int level : convoyLevels) {
         SCOPED_TRACE("level " + std::to_string(level));
         fx.reset();
         store = engine::SettingsStore::inMemory(fx.rt().log());
@@ -320,6 +368,144 @@ TEST_F(GameplaySceneFile, TheOtherLevelsTakeTheConvoyToTheDestinationThroughEver
             EXPECT_NE(line.level, engine::LogLevel::Error) << line.text;
         }
     }
+}
+
+TEST_F(GameplaySceneFile, TheGroundLiesUnderEveryRoadAndIsFlatAlongIt) {
+    GameplayScript_Handler& g = load(0);
+    fx.frame();
+    const auto terrains = allIn<engine::Terrain>(byId("environment"));
+    ASSERT_FALSE(terrains.empty());
+    for (size_t n = 0; n < g.Levels.size(); ++n) {
+        SceneObject& root = *g.Levels[n];
+        if (root.get<game::TaskHandeler>() != nullptr) {
+            continue; // the walking level stands on a floor of its own
+        }
+        SCOPED_TRACE(root.path());
+        auto* path = root.child(0)->get<engine::PathContainer>();
+        path->rebuild();
+        const engine::Spline& spline = path->spline();
+        for (float d = 0.0f; d <= spline.length(); d += 5.0f) {
+            const glm::vec3 p = spline.pointAt(d);
+            const auto under = std::find_if(terrains.begin(), terrains.end(), [&](auto* t) {
+                const glm::vec3 c = t->transform().position();
+                return std::abs(p.x - c.x) < t->size.x / 2 && std::abs(p.z - c.z) < t->size.y / 2;
+            });
+            ASSERT_NE(under, terrains.end()) << "no ground at " << d << " m";
+            EXPECT_NEAR((*under)->heightAt(p.x, p.z), p.y, 0.05f) << "a hill on the road at " << d;
+        }
+    }
+}
+
+// A night level switches the day's sun and sky off for its own moon and night sky and opens with
+// the thermal view on; a day level keeps the day.
+TEST_F(GameplaySceneFile, NightLevelsBringTheirOwnSkyAndTheThermalView) {
+    int nights = 0;
+    for (int level = 1; level < 10; ++level) {
+        SCOPED_TRACE("level " + std::to_string(level));
+        fx.reset();
+        store = engine::SettingsStore::inMemory(fx.rt().log());
+        fx.rt().setStore(store.get());
+        GameplayScript_Handler& g = load(level);
+        fx.frame();
+        const SceneObject& root = *g.Levels[static_cast<size_t>(level)];
+        const engine::Sky* sky = engine::sceneSky(fx.rt());
+        ASSERT_NE(sky, nullptr);
+        const auto& lights = engine::sceneLights(fx.rt());
+        ASSERT_FALSE(lights.empty());
+        if (sky->mode == engine::SkyMode::Night) {
+            ++nights;
+            EXPECT_TRUE(below(sky->object(), root));
+            EXPECT_TRUE(below(lights.front()->object(), root)) << "the moon lights the level";
+            EXPECT_LT(lights.front()->intensity, 0.5f);
+            EXPECT_TRUE(g.CE->enabled());
+            EXPECT_EQ(g.Therm, 1);
+        } else {
+            EXPECT_FALSE(below(sky->object(), root));
+            EXPECT_FALSE(g.CE->enabled());
+        }
+    }
+    EXPECT_GE(nights, 2);
+}
+
+// The timed level shows its countdown once the objective is accepted, holds it while paused,
+// and fails the level when it runs out; in time, the level completes with the clock stopped.
+TEST_F(GameplaySceneFile, TheTimedLevelCountsDownFromTheObjectiveAndFailsWhenTimeRunsOut) {
+    const auto timedLevel = [&](float seconds) -> LevelTimerAndController {
+        fx.reset();
+        store = engine::SettingsStore::inMemory(fx.rt().log());
+        fx.rt().setStore(store.get());
+        GameplayScript_Handler& g = load(5);
+        auto& model = *g.Levels[5]->get<LevelModel_Handler>();
+        EXPECT_TRUE(model.isTimeOn);
+        auto* timer = model.timerScript->object().get<game::LevelTimer>();
+        EXPECT_NE(timer, nullptr);
+        if (seconds > 0.0f) {
+            timer->seconds = seconds;
+        }
+        disarm(*g.Levels[5]);
+        return {&g, timer};
+    };
+
+    // Waits for the objective dialog and clicks its OK, as a player does.
+    const auto acceptObjective = [&](GameplayScript_Handler& g, SceneObject& display) {
+        for (int frame = 0; frame < 60 * 10 && !g.objDialoug->activeInHierarchy(); ++frame) {
+            fx.frame();
+        }
+        EXPECT_FALSE(display.activeInHierarchy()) << "hidden until the objective is accepted";
+        for (engine::Button* ok : allIn<engine::Button>(*g.objDialoug)) {
+            ok->onClick.raise();
+        }
+        fx.frame();
+        EXPECT_TRUE(display.activeInHierarchy());
+    };
+
+    auto [g, timer] = timedLevel(0.0f);
+    acceptObjective(*g, timer->object());
+    EXPECT_EQ(timer->text->text, "1:30");
+    fx.advance(10.0);
+    EXPECT_EQ(timer->text->text, "1:20");
+    g->pauseGameDialoug();
+    fx.advance(5.0);
+    EXPECT_EQ(timer->text->text, "1:20") << "paused, the clock stands still";
+    g->resumeGameplay();
+    ASSERT_TRUE(playUntilOutcome(*g, 180.0));
+    EXPECT_TRUE(g->completeScreen->activeInHierarchy());
+    const float left = timer->remaining();
+    EXPECT_GT(left, 5.0f);
+    fx.advance(5.0);
+    EXPECT_EQ(timer->remaining(), left) << "the clock stops with the outcome";
+
+    const auto [late, shortTimer] = timedLevel(20.0f);
+    acceptObjective(*late, shortTimer->object());
+    ASSERT_TRUE(playUntilOutcome(*late, 180.0));
+    EXPECT_TRUE(late->failedScreen->activeInHierarchy());
+    EXPECT_FALSE(late->completeScreen->activeInHierarchy());
+    EXPECT_EQ(shortTimer->text->text, "0:00");
+}
+
+// A level outside the reward table pays nothing and a character outside the price table cannot
+// be bought, so the shipped tables must cover them all; rewards rise with the level.
+TEST_F(GameplaySceneFile, TheWalletPaysEveryLevelRisingAndPricesEveryCharacterOfTheStore) {
+    GameplayScript_Handler& g = load(0);
+    const auto* wallet = game::StoreScriptHandler::storeScript(fx.rt());
+    ASSERT_NE(wallet, nullptr);
+    const std::vector<int> rewards = wallet->rewardPerLevels;
+    const std::vector<int> prices = wallet->costOfProduct;
+    ASSERT_EQ(rewards.size(), g.Levels.size());
+    EXPECT_GT(rewards.front(), 0);
+    EXPECT_TRUE(std::is_sorted(rewards.begin(), rewards.end(), std::less_equal<>()))
+        << "each level pays more than the one before";
+
+    ASSERT_TRUE(fx.rt().model<engine::SceneFileLoader>().loadNow("CharacterStore"));
+    fx.frame();
+    std::vector<game::SelectionStoreHandler*> stores;
+    for (SceneObject* root : fx.rt().activeScene().roots()) {
+        root->getAllInChildren(stores, true);
+    }
+    ASSERT_EQ(stores.size(), 1U);
+    ASSERT_EQ(prices.size(), stores[0]->objectSelected.size());
+    EXPECT_EQ(prices.front(), 0) << "the first character is free";
+    EXPECT_TRUE(std::is_sorted(prices.begin(), prices.end()));
 }
 
 } // namespace
