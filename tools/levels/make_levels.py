@@ -184,7 +184,8 @@ def speed_zones(arcs):
     for n, arc in enumerate(arcs, 1):
         xs = [p[0] for p in arc]
         zs = [p[1] for p in arc]
-        size = [r1(max(xs) - min(xs) + 2 * ZONE_MARGIN), 6.0, r1(max(zs) - min(zs) + 2 * ZONE_MARGIN)]
+        size = [r1(max(xs) - min(xs) + 2 * ZONE_MARGIN), 6.0,
+                r1(max(zs) - min(zs) + 2 * ZONE_MARGIN)]
         centre = ((max(xs) + min(xs)) / 2, (max(zs) + min(zs)) / 2)
         zones.append({"id": f"turn{n}", "name": f"SpeedZone{n}",
                       "transform": {"position": xyz(centre, 2.0)},
@@ -194,7 +195,9 @@ def speed_zones(arcs):
         for b in range(a + 1, len(zones)):
             pa, sa = zones[a]["transform"]["position"], zones[a]["components"][0]["size"]
             pb, sb = zones[b]["transform"]["position"], zones[b]["components"][0]["size"]
-            if abs(pa[0] - pb[0]) < (sa[0] + sb[0]) / 2 and abs(pa[2] - pb[2]) < (sa[2] + sb[2]) / 2:
+            apart_x = abs(pa[0] - pb[0]) >= (sa[0] + sb[0]) / 2
+            apart_z = abs(pa[2] - pb[2]) >= (sa[2] + sb[2]) / 2
+            if not (apart_x or apart_z):
                 raise SystemExit(f"speed zones {a + 1} and {b + 1} overlap")
     return zones
 
@@ -306,7 +309,7 @@ def timer(seconds):
                       "alignment": "Centre"}]}]}
 
 
-def cutscene_camera(points):
+def cutscene_camera():
     return {"id": "cutsceneCamera", "name": "CutsceneCamera", "active": False,
             "transform": {"position": [-30, 25, -40], "rotation": [25, 35, 0]},
             "components": [{"kind": "Camera", "fieldOfView": 55, "farClip": 2000, "depth": 1}]}
@@ -369,7 +372,7 @@ def level_template(n, spec):
     if "timer" in spec:
         children.append(timer(spec["timer"]))
     if "cutscene" in spec:
-        children.append(cutscene_camera(points))
+        children.append(cutscene_camera())
     template = {"id": f"level{n}", "name": f"Level{n}", "components": components,
                 "children": children}
     return template, points
@@ -380,7 +383,7 @@ def level_template(n, spec):
 
 def placement(n, spec):
     overrides = {}
-    points, arcs = rounded_path(spec["corners"])
+    _, arcs = rounded_path(spec["corners"])
     for z in range(1, len(arcs) + 1):
         overrides[f"turn{z}:SpeedManager"] = {"Convey": "#convoy:Convey"}
     overrides["destination:Destination"] = {"Convey": "#convoy:Convey"}
