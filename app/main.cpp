@@ -1,3 +1,4 @@
+#include "app/balance.h"
 #include "app/commands.h"
 #include "app/options.h"
 #include "app/play.h"
@@ -33,6 +34,8 @@ int main(int argc, char** argv) {
         return app::analyticsCommand(*options);
     case app::Options::Command::Kinds:
         return app::kindsCommand(*options);
+    case app::Options::Command::Balance:
+        return app::balanceCommand(*options);
     case app::Options::Command::Help:
         std::fputs(app::usage(), stdout);
         return 0;

@@ -379,6 +379,52 @@ bool parseKinds(Args& a, Options& o, std::string& error) {
     return true;
 }
 
+// "A-B" (A at most B) or "A": level numbers in kLevelRange.
+bool parseLevelRange(std::string_view text, int& first, int& last) {
+    const size_t dash = text.find('-');
+    const std::string_view a = text.substr(0, dash);
+    const std::string_view b = dash == std::string_view::npos ? a : text.substr(dash + 1);
+    return parseNumberIn(a, kLevelRange.min, kLevelRange.max, first) &&
+           parseNumberIn(b, kLevelRange.min, kLevelRange.max, last) && first <= last;
+}
+
+bool parseBalance(Args& a, Options& o, std::string& error) {
+    BalanceOptions& b = o.balance;
+    while (!a.done()) {
+        const std::string arg = a.next();
+        std::string v;
+        if (arg == "--json" || arg == "--check") {
+            (arg == "--json" ? b.json : b.check) = true;
+            continue;
+        }
+        if (arg != "--levels" && arg != "--seeds" && arg != "--limit" && arg != "--jobs" &&
+            arg != "--scene" && arg != "--assets") {
+            error = "unknown option for balance: '" + echo(arg) + "'";
+            return false;
+        }
+        if (!a.value(arg, v, error)) {
+            return false;
+        }
+        if (arg == "--levels" && !parseLevelRange(v, b.firstLevel, b.lastLevel)) {
+            error = "--levels expects A-B or A, level numbers from 0 to 1000000 with A at most B "
+                    "(4-9), got '" +
+                    echo(v) + "'";
+            return false;
+        }
+        if ((arg == "--seeds" && !parseNumberOption(arg, v, kSeedsRange, b.seeds, error)) ||
+            (arg == "--limit" && !parseNumberOption(arg, v, kSecondsRange, b.limit, error)) ||
+            (arg == "--jobs" && !parseNumberOption(arg, v, kJobsRange, b.jobs, error))) {
+            return false;
+        }
+        if (arg == "--scene") {
+            b.scene = v;
+        } else if (arg == "--assets") {
+            o.assetsDir = v;
+        }
+    }
+    return true;
+}
+
 } // namespace
 
 std::string echo(std::string_view input) {
@@ -465,6 +511,9 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args, std::s
     } else if (command == "kinds") {
         o.command = Options::Command::Kinds;
         ok = parseKinds(a, o, error);
+    } else if (command == "balance") {
+        o.command = Options::Command::Balance;
+        ok = parseBalance(a, o, error);
     } else {
         error = "unknown command '" + echo(command) + "'";
     }
@@ -488,6 +537,8 @@ const char* usage() {
   convoy settings list|get KEY|set KEY VALUE [--int|--float] [--data-dir DIR]
   convoy analytics [--data-dir DIR]
   convoy kinds [KIND] [--json]
+  convoy balance [--levels A-B] [--seeds N] [--json] [--check] [--limit S] [--jobs N]
+                 [--scene NAME|FILE] [--assets DIR]
   convoy --help
 
 run       plays the game; headless (no window) on machines without a display. It ends at the
@@ -520,6 +571,10 @@ analytics lists the analytics events queued in the data directory, oldest first,
           object a line.
 kinds     describes every component kind, or KIND: its fields (type and default), the values
           it reports and its operations (argument types); --json as one JSON document.
+balance   plays every level (--levels) headless with --autoplay and with --autoplay=dialogs for
+          seeds 1 to N (default 3), runs spread over the cores, and prints one row a level;
+          a run without an outcome after --limit seconds (default 900) counts as lost.
+          --check exits 1 with one line per broken expectation of the levels.
 The data directory defaults to $XDG_DATA_HOME/convoy (~/.local/share/convoy).
 Numbers are finite and lie in the ranges of docs/cli.md (--seconds and --at: 0 to 1000000).
 )";

@@ -62,14 +62,39 @@ struct KindsOptions {
     bool json = false;
 };
 
+// `convoy balance`: the levels of a gameplay scene played by the autoplayers (docs/levels.md).
+struct BalanceOptions {
+    std::string scene = kGameplayScene;
+    // The levels to play, ends included; -1 for the scene's last.
+    int firstLevel = 0;
+    int lastLevel = -1;
+    // Seeds 1 to `seeds`, each level and mode once.
+    int seeds = 3;
+    // Seconds of unscaled game time after which a run without an outcome counts as lost.
+    double limit = 900.0;
+    // Runs at a time; 0 for one a core.
+    int jobs = 0;
+    bool json = false;
+    bool check = false;
+};
+
 struct Options {
-    enum class Command { Run, Check, Settings, Analytics, Kinds, Help } command = Command::Help;
+    enum class Command {
+        Run,
+        Check,
+        Settings,
+        Analytics,
+        Kinds,
+        Balance,
+        Help
+    } command = Command::Help;
     std::filesystem::path assetsDir;
     RunOptions run;
     CheckOptions check;
     SettingsOptions settings;
     AnalyticsOptions analytics;
     KindsOptions kinds;
+    BalanceOptions balance;
 };
 
 // Null, with `error` saying what is wrong, for bad arguments.
@@ -96,6 +121,8 @@ inline constexpr NumberRange<int> kMemoryRange{"a whole number of megabytes", 1,
 inline constexpr NumberRange<double> kRateRange{"a rate", 0.0, 1.0};
 inline constexpr NumberRange<double> kLatencyRange{"a number of seconds", 0.0, 3'600.0};
 inline constexpr NumberRange<int> kLevelRange{"a level number", 0, 1'000'000};
+inline constexpr NumberRange<int> kSeedsRange{"a whole number of seeds", 1, 1'000};
+inline constexpr NumberRange<int> kJobsRange{"a whole number of runs", 1, 1'024};
 // A side of the screen or the window, in pixels.
 inline constexpr int kMaxScreenSide = 16'384;
 

@@ -95,6 +95,7 @@ void Player::Shoot() {
         fireAt(*hit);
     }
     --Bullets;
+    ++shotsFired_;
     showBullets();
 }
 
@@ -120,7 +121,9 @@ void Player::fireAt(const engine::RaycastHit& hit) {
     // Indexed: a target's Die() may add components to its object.
     for (size_t i = 0; i < hit.object->components().size(); ++i) {
         if (auto* target = dynamic_cast<Shootable*>(hit.object->components()[i].get())) {
-            applyGunHit(*target, damage);
+            if (applyGunHit(*target, damage)) {
+                ++kills_;
+            }
         }
     }
 }

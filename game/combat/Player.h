@@ -63,6 +63,9 @@ public:
     void FireUp();
     // One shot, or the start of a reload when the magazine is empty.
     void Shoot();
+    // Shots fired since the gun was made, and the targets they destroyed, for the level's outcome.
+    int64_t shotsFired() const { return shotsFired_; }
+    int64_t kills() const { return kills_; }
     // Flies one tracer to a hit point (the routine every shooter shares; see SpawnTrail.h).
     engine::Routine SpawnTrail(engine::Ref<engine::TrailRenderer> trail, glm::vec3 hitPoint);
     // Ends a reload after `ReloadTime`.
@@ -84,6 +87,8 @@ private:
     engine::RoutineHandle reload_;
     // Set at start: every reference a shot uses is there.
     bool ready_ = false;
+    int64_t shotsFired_ = 0;
+    int64_t kills_ = 0;
 };
 
 } // namespace game

@@ -57,14 +57,17 @@ struct GunTargetList {
 const GunTargetList& gunTargets(engine::Runtime& runtime);
 
 // One hit of the gun: a live target loses `damage` while its health is above 0, and dies on the
-// first hit that finds it at or below 0. A dead target is left as it is.
-inline void applyGunHit(Shootable& target, float damage) {
+// first hit that finds it at or below 0. A dead target is left as it is. True when this hit
+// destroyed it.
+inline bool applyGunHit(Shootable& target, float damage) {
     if (!target.targetAlive()) {
-        return;
+        return false;
     }
     if (takeHit(target.targetHealth(), damage) == HitResult::Destroyed) {
         target.Die();
+        return true;
     }
+    return false;
 }
 
 } // namespace game

@@ -10,6 +10,8 @@
 #include "engine/ui/ui_image.h"
 #include "game/combat/CameraEffect.h"
 #include "game/combat/Convey.h"
+#include "game/combat/Player.h"
+#include "game/combat/VIP.h"
 #include "game/common/LoadingView.h"
 #include "game/common/StoredKeys.h"
 #include "game/frontend/SoundManager.h"
@@ -518,8 +520,9 @@ void GameplayScript_Handler::payReward() {
         return;
     }
     const int64_t reward = wallet->getRewardOfLevel(selectedLevel);
-    wallet->setTotalEarnedCoins(
-        StoreScriptHandler::clampBalance(int64_t{wallet->getTotalEarnedCoins()} + reward));
+    const int64_t before = wallet->getTotalEarnedCoins();
+    wallet->setTotalEarnedCoins(StoreScriptHandler::clampBalance(before + reward));
+    paid_ = wallet->getTotalEarnedCoins() - before;
     totalCoins = wallet->getTotalEarnedCoins();
     startRoutine(delayedTotalCoinAdder());
 }
@@ -527,10 +530,19 @@ void GameplayScript_Handler::payReward() {
 void GameplayScript_Handler::recordOutcome(bool complete) {
     ++runtime().globals().get<LevelOutcomes>().count;
     if (runtime().trace().enabled()) {
-        runtime().trace().write("outcome",
-                                {{"result", complete ? "complete" : "failed"},
-                                 {"level", selectedLevel},
-                                 {"coins", keys::TotalCoinsEarned.read(runtime().store())}});
+        // How the level went, for the balance report: the VIP's health, the gun's work.
+        const VIP* vip = runtime().findFirst<VIP>();
+        const Player* gun = runtime().findFirst<Player>();
+        runtime().trace().write(
+            "outcome",
+            {{"result", complete ? "complete" : "failed"},
+             {"level", selectedLevel},
+             {"coins", keys::TotalCoinsEarned.read(runtime().store())},
+             {"paid", paid_},
+             {"unlocked", keys::TotalLevelsUnlocked.read(runtime().store())},
+             {"vipHealth", vip != nullptr ? nlohmann::ordered_json(vip->health) : nullptr},
+             {"shots", gun != nullptr ? nlohmann::ordered_json(gun->shotsFired()) : nullptr},
+             {"kills", gun != nullptr ? nlohmann::ordered_json(gun->kills()) : nullptr}});
     }
 }
 

@@ -165,6 +165,8 @@ private:
     void sendFailedEvent();
 
     bool outcomeStarted_ = false;
+    // The coins the complete dialog paid, for the outcome's trace line.
+    int64_t paid_ = 0;
 };
 
 } // namespace game
