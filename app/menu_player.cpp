@@ -82,7 +82,11 @@ void MenuPlayer::afterFrame(engine::Runtime& runtime) {
     if (now < nextPressAt_) {
         return;
     }
-    if (pressHome(runtime) || pressHighestOpenLevel(runtime) || pressFirstOf(runtime)) {
+    // A level being played has no menu buttons: only its dialogs' home is looked for there, which
+    // spares each frame of play a search of every canvas for the menus' buttons.
+    const bool inLevel = game::GameplayScript_Handler::gsh(runtime) != nullptr;
+    if (pressHome(runtime) ||
+        (!inLevel && (pressHighestOpenLevel(runtime) || pressFirstOf(runtime)))) {
         nextPressAt_ = now + kPause;
     }
 }
