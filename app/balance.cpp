@@ -580,6 +580,51 @@ std::vector<std::string> brokenExpectations(const std::vector<LevelRuns>& levels
     return out;
 }
 
+namespace {
+
+// The levels `b` asks for, each with room for its seeds' results; empty, with its line printed,
+// when the scene does not have them.
+std::vector<LevelRuns> levelsToPlay(const BalanceOptions& b, const SceneFacts& facts) {
+    const int count = static_cast<int>(facts.levels.size());
+    const int last = b.lastLevel < 0 ? count - 1 : b.lastLevel;
+    if (count == 0 || last >= count) {
+        fail("balance: --levels " + std::to_string(b.firstLevel) + "-" + std::to_string(last) +
+             ": '" + echo(b.scene) + "' has " +
+             (count == 0 ? "no levels" : "levels 0 to " + std::to_string(count - 1)));
+        return {};
+    }
+    std::vector<LevelRuns> levels;
+    const auto seeds = static_cast<size_t>(b.seeds);
+    for (int level = b.firstLevel; level <= last; ++level) {
+        levels.push_back({facts.levels[static_cast<size_t>(level)], std::vector<RunResult>(seeds),
+                          std::vector<RunResult>(seeds)});
+    }
+    return levels;
+}
+
+// Prints the report, with --check its lines too; the broken expectations.
+std::vector<std::string> printReport(const BalanceOptions& b, const std::vector<LevelRuns>& levels,
+                                     size_t tableSize) {
+    std::vector<LevelRow> rows;
+    for (const LevelRuns& runs : levels) {
+        rows.push_back(rowOf(runs));
+    }
+    const auto problems = brokenExpectations(levels, tableSize);
+    if (b.json) {
+        printJson(b, rows, b.check ? &problems : nullptr);
+        return problems;
+    }
+    printTable(rows);
+    if (b.check) {
+        for (const std::string& p : problems) {
+            std::printf("%s\n", p.c_str());
+        }
+    }
+    return problems;
+}
+
+} // namespace
+
 int balanceCommand(const Options& options) {
     const BalanceOptions& b = options.balance;
     const fs::path assetsDir = fs::absolute(resolveAssetsDir(options.assetsDir));
@@ -588,12 +633,8 @@ int balanceCommand(const Options& options) {
     if (!facts) {
         return exitCode;
     }
-    const int count = static_cast<int>(facts->levels.size());
-    const int last = b.lastLevel < 0 ? count - 1 : b.lastLevel;
-    if (count == 0 || last >= count) {
-        fail("balance: --levels " + std::to_string(b.firstLevel) + "-" + std::to_string(last) +
-             ": '" + echo(b.scene) + "' has " +
-             (count == 0 ? "no levels" : "levels 0 to " + std::to_string(count - 1)));
+    std::vector<LevelRuns> levels = levelsToPlay(b, *facts);
+    if (levels.empty()) {
         return 2;
     }
     std::string error;
@@ -601,12 +642,6 @@ int balanceCommand(const Options& options) {
     if (!scratch) {
         fail(error);
         return 2;
-    }
-    std::vector<LevelRuns> levels;
-    for (int level = b.firstLevel; level <= last; ++level) {
-        const auto seeds = static_cast<size_t>(b.seeds);
-        levels.push_back({facts->levels[static_cast<size_t>(level)], std::vector<RunResult>(seeds),
-                          std::vector<RunResult>(seeds)});
     }
     std::vector<Job> jobs = jobsFor(levels, b.seeds, scratch->path());
     const size_t cores = std::max(1U, std::thread::hardware_concurrency());
@@ -617,26 +652,8 @@ int balanceCommand(const Options& options) {
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     std::fprintf(stderr, "balance: %zu runs, %zu at a time, in %.1f s of wall time\n", jobs.size(),
                  atOnce, wall);
-
-    std::vector<LevelRow> rows;
-    for (const LevelRuns& runs : levels) {
-        rows.push_back(rowOf(runs));
-    }
-    const auto problems = brokenExpectations(levels, facts->tableSize);
-    if (b.json) {
-        printJson(b, rows, b.check ? &problems : nullptr);
-    } else {
-        printTable(rows);
-        if (b.check) {
-            for (const std::string& p : problems) {
-                std::printf("%s\n", p.c_str());
-            }
-        }
-    }
-    if (!allPlayed || (b.check && !problems.empty())) {
-        return 1;
-    }
-    return 0;
+    const auto problems = printReport(b, levels, facts->tableSize);
+    return !allPlayed || (b.check && !problems.empty()) ? 1 : 0;
 }
 
 } // namespace app
