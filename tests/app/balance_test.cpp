@@ -1,6 +1,6 @@
 // `convoy balance`: a fixture scene of two levels (the shipped demo level, which the gunner wins,
-// and the shipped level 1 without its destination, which never ends) gives the rows and the
-// --check lines it should; the expectations themselves on results made up in code; bad arguments.
+// and the shipped level 1 stripped to its road, which never ends) gives the rows and the --check
+// lines it should; the expectations themselves on results made up in code; bad arguments.
 
 #include "app/balance.h"
 #include "tests/support/convoy_process.h"
@@ -27,35 +27,35 @@ json readJson(const fs::path& file) {
     return json::parse(std::string(std::istreambuf_iterator<char>(in), {}));
 }
 
-// The shipped gameplay scene with the controller's levels set to `levels` (model ids), and the
-// destination of the models in `endless` taken away, so the convoy never arrives there.
+// The shipped gameplay scene with the controller's levels set to `levels` (model ids). The models
+// in `endless` keep their paths (the first child, and those the ground follows), road, spawn point
+// and speed zones alone: no enemies, and no destination for the convoy to arrive at, so nothing
+// ends them.
 json fixtureScene(const std::vector<std::string>& levels, const std::vector<std::string>& endless) {
     json scene = readJson(fs::path(CONVOY_ASSETS) / "scenes/1.Gameplay.json");
-    json none = json::array();
     for (json& object : scene["objects"]) {
-        for (json& component : object.contains("components") ? object["components"] : none) {
-            if (component["kind"] == "GameplayScript_Handler") {
-                component["Levels"] = json::array();
-                for (const std::string& id : levels) {
-                    component["Levels"].push_back("#" + id);
-                }
+        if (object.value("id", "") == "gameplay") {
+            json& controller = object["components"][0];
+            controller["Levels"] = json::array();
+            for (const std::string& id : levels) {
+                controller["Levels"].push_back("#" + id);
             }
         }
         if (std::find(endless.begin(), endless.end(), object.value("id", "")) == endless.end()) {
             continue;
         }
-        for (json& child : object["children"]) {
-            if (child.value("tag", "") != "Destination") {
-                continue;
+        json kept = json::array();
+        for (const json& child : object["children"]) {
+            const std::string name = child.value("name", "");
+            const json components = child.value("components", json::array());
+            const bool path = std::any_of(components.begin(), components.end(), [](const json& c) {
+                return c["kind"] == "PathContainer";
+            });
+            if (path || name == "Road" || name == "SpawnPoint" || name.starts_with("SpeedZone")) {
+                kept.push_back(child);
             }
-            json kept = json::array();
-            for (const json& component : child["components"]) {
-                if (component["kind"] != "Destination") {
-                    kept.push_back(component);
-                }
-            }
-            child["components"] = kept;
         }
+        object["children"] = kept;
     }
     return scene;
 }
@@ -118,7 +118,7 @@ TEST_F(Balance, TwoLevelFixtureGivesItsRowsAndTheCheckNamesTheLevelThatNeverEnds
     EXPECT_EQ(demo["presserWins"], 0);
     EXPECT_LT(demo["timeMedian"].get<double>(), 120.0);
 
-    // No destination: every run stops at the limit and counts as lost.
+    // Nothing ends the stripped level: every run stops at the limit and counts as lost.
     const json& endless = report["levels"][1];
     EXPECT_EQ(endless["gunnerWins"], 0);
     EXPECT_EQ(endless["presserWins"], 0);
