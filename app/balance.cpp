@@ -319,9 +319,9 @@ public:
         : options_(b), assetsDir_(std::move(assetsDir)), scratch_(scratch),
           exe_(fs::read_symlink("/proc/self/exe")) {}
 
-    // Plays every job, `jobs` at a time; the results land in `levels`. False when a run could not
-    // be played (each said in one line); its result counts as lost.
-    bool play(std::vector<Job>& jobs, std::vector<LevelRuns>& levels, size_t atOnce) {
+    // Plays every job, `atOnce` at a time; the results land in `levels`. False when a run could
+    // not be played (each said in one line); its result counts as lost.
+    bool play(const std::vector<Job>& jobs, std::vector<LevelRuns>& levels, size_t atOnce) {
         std::map<pid_t, const Job*> running;
         size_t next = 0;
         bool allPlayed = true;
@@ -643,7 +643,7 @@ int balanceCommand(const Options& options) {
         fail(error);
         return 2;
     }
-    std::vector<Job> jobs = jobsFor(levels, b.seeds, scratch->path());
+    const std::vector<Job> jobs = jobsFor(levels, b.seeds, scratch->path());
     const size_t cores = std::max(1U, std::thread::hardware_concurrency());
     const size_t atOnce = std::min(jobs.size(), b.jobs > 0 ? static_cast<size_t>(b.jobs) : cores);
     const auto start = std::chrono::steady_clock::now();
