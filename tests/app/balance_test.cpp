@@ -87,8 +87,7 @@ protected:
     }
 
     Result balance(std::vector<std::string> args) const {
-        args.insert(args.begin(), "balance");
-        args.insert(args.end(), {"--assets", CONVOY_ASSETS});
+        args.insert(args.begin(), {"balance", "--assets", CONVOY_ASSETS});
         return testing_support::runConvoy(dir.path(), args);
     }
 
@@ -153,21 +152,32 @@ TEST_F(Balance, LastLevelWonOpensNothingAndPassesTheCheck) {
     EXPECT_EQ(columns[7], "0/1");
 }
 
-TEST_F(Balance, BadArgumentsAreOneLineAndExit2) {
+TEST_F(Balance, BadArgumentsExit2WithALineNamingWhatIsWrong) {
     const fs::path scene = writeScene("OneLevel", fixtureScene({"level0"}, {}));
-    const std::vector<std::vector<std::string>> cases = {
-        {"--levels", "3-1"}, {"--levels", "a-b"}, {"--levels", "-1"},  {"--levels"},
-        {"--seeds", "0"},    {"--seeds", "2.5"},  {"--limit", "-5"},   {"--jobs", "0"},
-        {"--frobnicate"},    {"--scene", "nope"}, {"--levels", "0-3"}, // the fixture has level 0
-                                                                       // alone
+    struct Case {
+        std::vector<std::string> args;
+        const char* line;
     };
-    for (std::vector<std::string> args : cases) {
-        if (args[0] != "--scene") {
-            args.insert(args.end(), {"--scene", scene.string()});
-        }
-        const Result r = balance(args);
-        EXPECT_EQ(r.code, 2) << args[0] << " " << r.err;
-        EXPECT_TRUE(r.err.starts_with("convoy: ")) << r.err;
+    const std::vector<Case> cases = {
+        {{"--levels", "3-1"}, "convoy: --levels expects A-B or A"},
+        {{"--levels", "a-b"}, "convoy: --levels expects A-B or A"},
+        {{"--levels", "-1"}, "convoy: --levels expects A-B or A"},
+        {{"--levels"}, "convoy: --levels needs a value"},
+        {{"--seeds", "0"}, "convoy: --seeds expects a whole number of seeds from 1 to 1000"},
+        {{"--seeds", "2.5"}, "convoy: --seeds expects"},
+        {{"--limit", "-5"}, "convoy: --limit expects a number of seconds"},
+        {{"--jobs", "0"}, "convoy: --jobs expects"},
+        {{"--frobnicate"}, "convoy: unknown option for balance: '--frobnicate'"},
+        {{"--scene", "nope"}, "convoy: --scene 'nope' is neither a scene of the build's list"},
+        // The fixture has level 0 alone.
+        {{"--levels", "0-3"}, "convoy: balance: --levels 0-3: 'OneLevel.json' has levels 0 to 0"},
+    };
+    for (Case c : cases) {
+        // First, so that a later --scene takes its place and a value left out stays at the end.
+        c.args.insert(c.args.begin(), {"--scene", scene.filename().string()});
+        const Result r = balance(c.args);
+        EXPECT_EQ(r.code, 2) << c.args[0] << " " << r.err;
+        EXPECT_TRUE(r.err.starts_with(c.line)) << r.err;
         EXPECT_TRUE(r.out.empty()) << r.out;
     }
 }
