@@ -2,6 +2,7 @@
 
 #include "engine/input/input_model.h"
 #include "engine/scene/kinds.h"
+#include "engine/ui/canvas.h"
 
 #include <algorithm>
 
@@ -24,7 +25,8 @@ void TouchStick::pointerDown(glm::vec2 point) {
 }
 
 void TouchStick::pointerDrag(glm::vec2 point) {
-    const glm::vec2 offset = radius > 0.0f ? (point - origin_) / radius : glm::vec2(0.0f);
+    const float reach = radius * uiScaleOf(object());
+    const glm::vec2 offset = reach > 0.0f ? (point - origin_) / reach : glm::vec2(0.0f);
     TouchInput& touch = runtime().model<InputModel>().touch();
     touch.setAxis(horizontalAxis, std::clamp(offset.x, -1.0f, 1.0f));
     touch.setAxis(verticalAxis, std::clamp(offset.y, -1.0f, 1.0f));

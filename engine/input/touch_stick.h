@@ -1,8 +1,8 @@
 #pragma once
 // An on-screen stick of the touch-input layer: a press on its UI rectangle sets the stick's
 // centre where it lands; dragging away from it sets the two virtual axes it names to the offset
-// divided by `radius` pixels, each held within -1..1; letting go (or disabling it) sets both
-// to 0.
+// divided by `radius` units of its canvas, each held within -1..1; letting go (or disabling it)
+// sets both to 0.
 
 #include "engine/ui/pointer_target.h"
 

@@ -19,13 +19,33 @@ ScreenRect worldCanvasArea(const SceneObject& object) {
     return {-own->size.x * own->pivot.x, -own->size.y * own->pivot.y, own->size.x, own->size.y};
 }
 
+struct Placed {
+    ScreenRect area;
+    // Units of the area per canvas unit.
+    float scale = 1.0f;
+};
+
+Placed placedAreaOf(const SceneObject& object) {
+    const ScreenRect screen = object.runtime().model<UiModel>().screenArea();
+    if (const auto* canvas = object.get<Canvas>(); canvas != nullptr && canvas->isRoot()) {
+        if (canvas->mode == CanvasMode::World) {
+            return {worldCanvasArea(object), 1.0f};
+        }
+        return {screen, canvas->scaleFor(screen.size())};
+    }
+    const Placed parent =
+        object.parent() != nullptr ? placedAreaOf(*object.parent()) : Placed{screen, 1.0f};
+    const UiRect* own = object.get<UiRect>();
+    return own != nullptr ? Placed{own->placeIn(parent.area, parent.scale), parent.scale} : parent;
+}
+
 } // namespace
 
-ScreenRect UiRect::placeIn(const ScreenRect& parent) const {
+ScreenRect UiRect::placeIn(const ScreenRect& parent, float scale) const {
     const glm::vec2 low = parent.min() + parent.size() * minAnchor;
     const glm::vec2 high = parent.min() + parent.size() * maxAnchor;
-    const glm::vec2 extent = high - low + size;
-    const glm::vec2 pivotPoint = low + (high - low) * pivot + position;
+    const glm::vec2 extent = high - low + size * scale;
+    const glm::vec2 pivotPoint = low + (high - low) * pivot + position * scale;
     const glm::vec2 corner = pivotPoint - extent * pivot;
     return {corner.x, corner.y, extent.x, extent.y};
 }
@@ -35,17 +55,7 @@ ScreenRect UiRect::rect() const {
 }
 
 ScreenRect uiAreaOf(const SceneObject& object) {
-    if (const auto* canvas = object.get<Canvas>(); canvas != nullptr && canvas->isRoot()) {
-        if (canvas->mode == CanvasMode::World) {
-            return worldCanvasArea(object);
-        }
-        return object.runtime().model<UiModel>().screenArea();
-    }
-    const ScreenRect parent = object.parent() != nullptr
-                                  ? uiAreaOf(*object.parent())
-                                  : object.runtime().model<UiModel>().screenArea();
-    const UiRect* own = object.get<UiRect>();
-    return own != nullptr ? own->placeIn(parent) : parent;
+    return placedAreaOf(object).area;
 }
 
 void UiRect::describe(KindRegistry& registry) {

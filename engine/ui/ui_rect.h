@@ -11,7 +11,8 @@
 //
 // The parent's rectangle is the one of the nearest object above that carries a UI rectangle; a
 // root screen canvas is the whole screen. An object without a UI rectangle takes its parent's.
-// The object's transform does not move, turn or scale the rectangle.
+// The object's transform does not move, turn or scale the rectangle. `position` and `size` are in
+// units of the canvas, which a screen canvas scales to pixels (canvas.h).
 
 #include "engine/scene/component.h"
 #include "engine/ui/screen_rect.h"
@@ -35,8 +36,8 @@ public:
     // In the space of the element's canvas: screen pixels on a screen canvas, the canvas's own
     // units on a world canvas.
     ScreenRect rect() const;
-    // This rectangle placed in `parent`.
-    ScreenRect placeIn(const ScreenRect& parent) const;
+    // This rectangle placed in `parent`, `scale` being the space's units per canvas unit.
+    ScreenRect placeIn(const ScreenRect& parent, float scale = 1.0f) const;
 
     static void describe(KindRegistry& registry);
 };

@@ -74,6 +74,7 @@ void GlUi::render(UiModel& ui) {
     offset_ = glm::vec2(0.0f);
     scale_ = 1.0f;
     for (const Canvas* canvas : ui.screenCanvases()) {
+        fontScale_ = canvas->scaleFor(glm::vec2(size_));
         drawTree(canvas->object());
     }
     ui.drawOverlays(*this);
@@ -117,6 +118,7 @@ void GlUi::drawWorldCanvases() {
         if (const auto placed = worldPlacement(*canvas)) {
             offset_ = placed->offset;
             scale_ = placed->scale;
+            fontScale_ = placed->scale;
             drawTree(canvas->object());
         }
     }
@@ -158,7 +160,7 @@ void GlUi::drawTree(const SceneObject& object) {
             drawSlider(*slider);
         } else if (const auto* label = dynamic_cast<const Text*>(c.get())) {
             text(label->text, place(uiAreaOf(object)),
-                 static_cast<int>(std::lround(static_cast<float>(label->fontSize) * scale_)),
+                 static_cast<int>(std::lround(static_cast<float>(label->fontSize) * fontScale_)),
                  label->colour, label->alignment);
         }
     }
@@ -298,7 +300,8 @@ std::optional<ScreenRect> GlUi::textBox(const Text& label) {
     if (!font_->hasFont() || label.text.empty() || label.colour.a <= 0.0f || !placed) {
         return std::nullopt;
     }
-    const float scale = area.width > 0.0f ? placed->width / area.width : 1.0f;
+    const float scale =
+        (area.width > 0.0f ? placed->width / area.width : 1.0f) * uiScaleOf(label.object());
     const int size = static_cast<int>(std::lround(static_cast<float>(label.fontSize) * scale));
     if (size <= 0) {
         return std::nullopt;

@@ -105,6 +105,8 @@ private:
     // World canvases are drawn at a place and scale on the screen; screen canvases as they are.
     glm::vec2 offset_{0.0f};
     float scale_ = 1.0f;
+    // Pixels per font-size unit: the world canvas's scale, or the screen canvas's (canvas.h).
+    float fontScale_ = 1.0f;
     // Reused every frame.
     std::vector<Vertex> vertices_;
     std::vector<std::string_view> lines_;

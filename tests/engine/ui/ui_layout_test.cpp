@@ -90,10 +90,78 @@ TEST(UiRectLayout, NestedRectanglesResolveThroughTheCanvasToScreenPixels) {
                        {{{"id", "label"}, {"components", {ui_test::rectAt(10, 20, 100, 50)}}},
                         // No rectangle of its own: it covers its parent's.
                         {{"id", "plain"}}}}}}))}));
+    u.get<Canvas>("canvas").scaleWith = CanvasScaling::None;
     EXPECT_EQ(uiAreaOf(u.object("canvas")), (ScreenRect{0, 0, 1080, 2340}));
     EXPECT_EQ(u.get<UiRect>("panel").rect(), (ScreenRect{0, 1170, 1080, 1170}));
     EXPECT_EQ(u.get<UiRect>("label").rect(), (ScreenRect{10, 1190, 100, 50}));
     EXPECT_EQ(uiAreaOf(u.object("plain")), (ScreenRect{0, 1170, 1080, 1170}));
+}
+
+struct ScaleCase {
+    int width, height;
+    const char* scaleWith;
+    float scale;
+};
+
+// A control laid out on a 1280 x 720 canvas keeps its share of the screen: a 200 x 100 button 20
+// units in from the lower-right corner, and a panel stretched over the top half, inset 10 units.
+TEST(UiCanvasScaling, AScreenCanvasScalesItsUnitsToTheScreenByItsRule) {
+    const ScaleCase cases[] = {
+        {1280, 720, "Fit", 1.0f},   {1920, 1080, "Fit", 1.5f},        {2340, 1080, "Fit", 1.5f},
+        {1024, 768, "Fit", 0.8f},   {2340, 1080, "Width", 1.828125f}, {2340, 1080, "Height", 1.5f},
+        {2340, 1080, "None", 1.0f},
+    };
+    for (const ScaleCase& c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height) + " " + c.scaleWith);
+        HeadlessOptions options;
+        options.screenWidth = c.width;
+        options.screenHeight = c.height;
+        UiFixture u(options);
+        Json canvas = ui_test::canvas("canvas", 0,
+                                      Json::array({{{"id", "fire"},
+                                                    {"components",
+                                                     {{{"kind", "UiRect"},
+                                                       {"minAnchor", {1, 0}},
+                                                       {"maxAnchor", {1, 0}},
+                                                       {"pivot", {1, 0}},
+                                                       {"position", {-20, 20}},
+                                                       {"size", {200, 100}}}}}},
+                                                   {{"id", "panel"},
+                                                    {"components",
+                                                     {{{"kind", "UiRect"},
+                                                       {"minAnchor", {0, 0.5}},
+                                                       {"maxAnchor", {1, 1}},
+                                                       {"size", {-20, -20}}}}}}}));
+        canvas["components"][0]["scaleWith"] = c.scaleWith;
+        u.load(Json::array({canvas}));
+        const auto w = static_cast<float>(c.width);
+        const auto h = static_cast<float>(c.height);
+        const float s = c.scale;
+        EXPECT_FLOAT_EQ(uiScaleOf(u.object("fire")), s);
+        EXPECT_EQ(uiAreaOf(u.object("fire")), (ScreenRect{w - 220 * s, 20 * s, 200 * s, 100 * s}));
+        EXPECT_EQ(uiAreaOf(u.object("panel")),
+                  (ScreenRect{10 * s, h / 2 + 10 * s, w - 20 * s, h / 2 - 20 * s}));
+    }
+}
+
+TEST(UiCanvasScaling, AWorldCanvasAndAReferenceSizeOfNoAreaDoNotScale) {
+    HeadlessOptions options;
+    options.screenWidth = 1920;
+    options.screenHeight = 1080;
+    UiFixture u(options);
+    Json flat = ui_test::canvas("flat", 0, Json::array({{{"id", "button"}}}));
+    flat["components"][0]["referenceSize"] = {0, 720};
+    Json world = {
+        {"id", "world"},
+        {"components",
+         {{{"kind", "Canvas"}, {"mode", "World"}}, {{"kind", "UiRect"}, {"size", {2, 0.25}}}}},
+        {"children", {{{"id", "bar"}}}}};
+    u.load(Json::array({flat, world}));
+    EXPECT_FLOAT_EQ(uiScaleOf(u.object("button")), 1.0f);
+    EXPECT_NE(u.logText().find("'referenceSize' needs both sides above 0"), std::string::npos)
+        << u.logText();
+    EXPECT_FLOAT_EQ(uiScaleOf(u.object("bar")), 1.0f);
+    EXPECT_EQ(uiAreaOf(u.object("bar")), (ScreenRect{-1, -0.125f, 2, 0.25f}));
 }
 
 TEST(UiRectLayout, AWorldCanvasIsSizedByItsOwnRectangleAroundItsOrigin) {
