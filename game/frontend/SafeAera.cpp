@@ -9,6 +9,10 @@
 
 namespace game {
 
+void SafeAera::onEnable() {
+    _SafeAera();
+}
+
 void SafeAera::onUpdate() {
     _SafeAera();
 }

@@ -1,8 +1,9 @@
 #pragma once
 // Keeps its object's UI rectangle on the screen's safe area (clear of notches and cut-outs): every
 // frame it anchors the rectangle's corners to the safe area's, as fractions of the screen, so a
-// turned screen or a changed safe area takes effect on the next frame. A screen of no size (a
-// minimised window) leaves the last fit in place.
+// turned screen or a changed safe area takes effect on the next frame. It fits too when it is
+// enabled, so a panel shown in the middle of a frame is drawn on the safe area in that frame. A
+// screen of no size (a minimised window) leaves the last fit in place.
 
 #include "engine/scene/component.h"
 #include "engine/scene/field_types.h"
@@ -42,6 +43,7 @@ public:
     glm::vec2 minAnchor{0.0f, 0.0f};
     glm::vec2 maxAnchor{0.0f, 0.0f};
 
+    void onEnable() override;
     void onUpdate() override;
 
     void _SafeAera();

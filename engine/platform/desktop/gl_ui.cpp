@@ -1,7 +1,10 @@
 #include "engine/platform/desktop/gl_ui.h"
 
+#include "engine/core/file_name.h"
+#include "engine/core/log.h"
 #include "engine/platform/desktop/frame_pacer.h"
 #include "engine/platform/desktop/gl_render.h"
+#include "engine/platform/desktop/png_file.h"
 #include "engine/platform/desktop/world_canvas.h"
 #include "engine/render/camera.h"
 #include "engine/render/render_model.h"
@@ -10,6 +13,7 @@
 #include "engine/ui/button.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/slider.h"
+#include "engine/ui/sprite.h"
 #include "engine/ui/ui_image.h"
 #include "engine/ui/ui_rect.h"
 
@@ -36,6 +40,12 @@ glm::vec2 edgePoint(const ScreenRect& r, float degrees) {
     const float tx = std::abs(direction.x) > 1e-6f ? half.x / std::abs(direction.x) : 1e30f;
     const float ty = std::abs(direction.y) > 1e-6f ? half.y / std::abs(direction.y) : 1e30f;
     return r.centre() + direction * std::min(tx, ty);
+}
+
+// Where `p` lies in `r`, as texture coordinates: (0, 0) at the top left, (1, 1) at the bottom
+// right.
+glm::vec2 uvIn(const ScreenRect& r, glm::vec2 p) {
+    return {(p.x - r.x) / r.width, (r.y + r.height - p.y) / r.height};
 }
 
 } // namespace
@@ -68,8 +78,17 @@ GlUi::GlUi(Runtime& runtime, GlRender& render)
     glBindVertexArray(0);
 }
 
+GlUi::~GlUi() {
+    for (const auto& [name, texture] : sprites_) {
+        if (texture != 0) {
+            glDeleteTextures(1, &texture);
+        }
+    }
+}
+
 void GlUi::render(UiModel& ui) {
     vertices_.clear();
+    runs_.clear();
     drawWorldCanvases();
     offset_ = glm::vec2(0.0f);
     scale_ = 1.0f;
@@ -178,14 +197,69 @@ void GlUi::drawImage(const UiImage& image) {
             c = scaled(c, 0.7f, 1.0f);
         }
     }
+    const GLuint texture = spriteTexture(image.sprite.get());
+    if (texture == 0) {
+        if (image.fillMethod == FillMethod::Radial) {
+            drawRadial(image, place(image.area()), c, false);
+        } else {
+            rect(place(image.filledArea()), c);
+        }
+        return;
+    }
+    useTexture(texture);
+    const ScreenRect whole = place(image.area());
     if (image.fillMethod == FillMethod::Radial) {
-        drawRadial(image, place(image.area()), c);
-    } else {
-        rect(place(image.filledArea()), c);
+        drawRadial(image, whole, c, true);
+        return;
+    }
+    // A linear fill shows its part of the picture, not the whole picture squeezed.
+    const ScreenRect shown = place(image.filledArea());
+    if (shown.width > 0.0f && shown.height > 0.0f && c.a > 0.0f) {
+        glyphQuad(shown.min(), shown.max(), uvIn(whole, {shown.x, shown.y + shown.height}),
+                  uvIn(whole, {shown.x + shown.width, shown.y}), c);
     }
 }
 
-void GlUi::drawRadial(const UiImage& image, const ScreenRect& r, Colour c) {
+GLuint GlUi::spriteTexture(const Sprite* sprite) {
+    if (sprite == nullptr) {
+        return 0;
+    }
+    if (const auto it = sprites_.find(sprite->name()); it != sprites_.end()) {
+        return it->second;
+    }
+    GLuint texture = 0;
+    const std::filesystem::path& assets = runtime_.config().assetsDir;
+    const auto file = assets / "sprites" / (sprite->name() + ".png");
+    std::error_code ec;
+    if (!assets.empty() && isPlainFileName(sprite->name()) && std::filesystem::exists(file, ec)) {
+        std::string error;
+        if (const auto picture = readPng(file, error)) {
+            glGenTextures(1, &texture);
+            glBindTexture(GL_TEXTURE_2D, texture);
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, picture->width, picture->height, 0, GL_RGBA,
+                         GL_UNSIGNED_BYTE, picture->pixels.data());
+            glGenerateMipmap(GL_TEXTURE_2D);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        } else {
+            // Once: the sprite keeps its placeholder from then on.
+            runtime_.log().error(error + "; the sprite '" + sprite->name() +
+                                 "' is drawn as a plain colour");
+        }
+    }
+    sprites_.emplace(sprite->name(), texture);
+    return texture;
+}
+
+void GlUi::useTexture(GLuint texture) {
+    if (runs_.empty() || runs_.back().texture != texture) {
+        runs_.push_back({texture, vertices_.size()});
+    }
+}
+
+void GlUi::drawRadial(const UiImage& image, const ScreenRect& r, Colour c, bool textured) {
     const float sweep = 360.0f * image.fillAmount();
     if (sweep <= 0.0f) {
         return;
@@ -197,7 +271,7 @@ void GlUi::drawRadial(const UiImage& image, const ScreenRect& r, Colour c) {
         const float angle =
             image.fillStartAngle + sign * sweep * static_cast<float>(i) / static_cast<float>(steps);
         const glm::vec2 next = edgePoint(r, angle);
-        triangle(r.centre(), previous, next, c);
+        triangle(r.centre(), previous, next, c, textured ? &r : nullptr);
         previous = next;
     }
 }
@@ -220,16 +294,22 @@ void GlUi::rect(const ScreenRect& r, Colour c) {
     if (r.width <= 0.0f || r.height <= 0.0f || c.a <= 0.0f) {
         return;
     }
+    useTexture(font_->texture());
     const glm::vec2 uv = font_->solidUv();
     glyphQuad(r.min(), r.max(), uv, uv, c);
 }
 
-void GlUi::triangle(glm::vec2 a, glm::vec2 b, glm::vec2 c, Colour colour) {
-    const glm::vec2 uv = font_->solidUv();
+void GlUi::triangle(glm::vec2 a, glm::vec2 b, glm::vec2 c, Colour colour,
+                    const ScreenRect* uvArea) {
+    if (uvArea == nullptr) {
+        useTexture(font_->texture());
+    }
+    const glm::vec2 solid = font_->solidUv();
+    const auto uv = [&](glm::vec2 p) { return uvArea != nullptr ? uvIn(*uvArea, p) : solid; };
     const glm::vec4 col(colour.r, colour.g, colour.b, colour.a);
-    vertices_.push_back({glm::vec3(a, 0.0f), uv, col});
-    vertices_.push_back({glm::vec3(b, 0.0f), uv, col});
-    vertices_.push_back({glm::vec3(c, 0.0f), uv, col});
+    vertices_.push_back({glm::vec3(a, 0.0f), uv(a), col});
+    vertices_.push_back({glm::vec3(b, 0.0f), uv(b), col});
+    vertices_.push_back({glm::vec3(c, 0.0f), uv(c), col});
 }
 
 // `uvMin` is the texture's top-left, which sits at the quad's top (max y).
@@ -325,6 +405,7 @@ void GlUi::text(std::string_view content, const ScreenRect& r, int size, Colour 
     if (!font_->hasFont() || content.empty() || size <= 0 || c.a <= 0.0f) {
         return;
     }
+    useTexture(font_->texture());
     breakLines(content, r.width, size);
     const float lineHeight = font_->lineHeight(size);
     const float top = blockTop(r, size, alignment);
@@ -396,12 +477,17 @@ void GlUi::flush() {
                                        static_cast<float>(render_.screenSize().y)));
     program_.setInt("uTexture", 0);
     glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, font_->texture());
     glBindVertexArray(vertexArray_);
     glBindBuffer(GL_ARRAY_BUFFER, buffer_);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices_.size() * sizeof(Vertex)),
                  vertices_.data(), GL_STREAM_DRAW);
-    glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(vertices_.size()));
+    for (size_t i = 0; i < runs_.size(); ++i) {
+        const size_t end = i + 1 < runs_.size() ? runs_[i + 1].first : vertices_.size();
+        glBindTexture(GL_TEXTURE_2D, runs_[i].texture);
+        program_.setInt("uPicture", runs_[i].texture != font_->texture() ? 1 : 0);
+        glDrawArrays(GL_TRIANGLES, static_cast<GLint>(runs_[i].first),
+                     static_cast<GLsizei>(end - runs_[i].first));
+    }
     glBindVertexArray(0);
     glDisable(GL_BLEND);
 }

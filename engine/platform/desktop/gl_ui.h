@@ -1,13 +1,15 @@
 #pragma once
 // The OpenGL UI backend: the window's drawable size as the screen, and the drawing of the screen
 // canvases over the world, bottom canvas first, each tree in hierarchy order (an element's
-// children over it): images (a placeholder of the image's colour for its sprite, since no art
-// ships) with their fills, texts in DejaVu Sans, sliders, buttons darkened while pressed and
-// faded while not interactable. World canvases (health bars over cars) are drawn first, facing
+// children over it): images (their sprite's picture, assets/sprites/NAME.png, tinted by the
+// image's colour, or a placeholder of that colour for a sprite without a picture) with their
+// fills, texts in DejaVu Sans, sliders, buttons darkened while pressed and faded while not
+// interactable. World canvases (health bars over cars) are drawn first, facing
 // the camera that shows them at their object's place and scaled with its distance
 // (world_canvas.h). Over the canvases go the overlays registered with the UI model (the ads),
 // drawn through this backend as their painter, and last the frame-time overlay. Everything is one
-// batch from one texture (font_atlas.h).
+// batch, drawn in runs of one texture: the font's (font_atlas.h, which also gives plain colour)
+// or a sprite's.
 
 #include "engine/platform/desktop/font_atlas.h"
 #include "engine/platform/desktop/gl_program.h"
@@ -20,12 +22,14 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace engine {
 
 class Canvas;
 class GlRender;
+class Sprite;
 class SceneObject;
 class UiImage;
 class Slider;
@@ -36,6 +40,7 @@ public:
     // Null, with `error` set, when the UI shader does not build.
     static std::unique_ptr<GlUi> create(Runtime& runtime, GlRender& render,
                                         const std::filesystem::path& shaderDir, std::string& error);
+    ~GlUi() override;
 
     glm::ivec2 screenSize() const override { return size_; }
     ScreenRect safeArea() const override { return safeArea_; }
@@ -73,6 +78,12 @@ private:
         glm::vec4 colour;
     };
 
+    // The vertices from `first` on are drawn with `texture`.
+    struct Run {
+        GLuint texture;
+        size_t first;
+    };
+
     GlUi(Runtime& runtime, GlRender& render);
     std::optional<CanvasPlacement> worldPlacement(const Canvas& canvas) const;
     void drawWorldCanvases();
@@ -80,10 +91,16 @@ private:
     void drawTree(const SceneObject& object);
     ScreenRect place(const ScreenRect& r) const;
     void drawImage(const UiImage& image);
-    void drawRadial(const UiImage& image, const ScreenRect& r, Colour c);
+    void drawRadial(const UiImage& image, const ScreenRect& r, Colour c, bool textured);
+    // The sprite's picture, loaded on first use; 0 for none (no sprite, no file, a bad file).
+    GLuint spriteTexture(const Sprite* sprite);
+    // The vertices that follow are drawn with `texture`.
+    void useTexture(GLuint texture);
     void drawSlider(const Slider& slider);
     void drawOverlay();
-    void triangle(glm::vec2 a, glm::vec2 b, glm::vec2 c, Colour colour);
+    // With `uvArea`, each corner takes the texture coordinates of its place in that rectangle.
+    void triangle(glm::vec2 a, glm::vec2 b, glm::vec2 c, Colour colour,
+                  const ScreenRect* uvArea = nullptr);
     void glyphQuad(glm::vec2 min, glm::vec2 max, glm::vec2 uvMin, glm::vec2 uvMax, Colour c);
     float lineWidth(std::string_view line, int size);
     // Breaks `content` into the lines drawn in a box `width` wide, into lines_.
@@ -109,8 +126,10 @@ private:
     float fontScale_ = 1.0f;
     // Reused every frame.
     std::vector<Vertex> vertices_;
+    std::vector<Run> runs_;
     std::vector<std::string_view> lines_;
     std::vector<Canvas*> worldCanvases_;
+    std::unordered_map<std::string, GLuint> sprites_;
 };
 
 } // namespace engine

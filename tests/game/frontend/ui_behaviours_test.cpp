@@ -282,6 +282,21 @@ TEST(SafeAera, AnchorsTheRectangleToTheSafeAreaEveryFrameAndKeepsItOnAScreenOfNo
     EXPECT_FLOAT_EQ(rect.maxAnchor.y, 1.0f);
 }
 
+// A dialog shown by the game in the middle of a frame is drawn in that frame, before any update
+// of its own: it must already lie on the safe area.
+TEST(SafeAera, FitsAtOnceWhenItsObjectIsShown) {
+    Behaviours b(phoneWithNotch());
+    auto& dialog = b.object("Dialog");
+    dialog.setActive(false);
+    auto& rect = dialog.add<engine::UiRect>();
+    dialog.add<game::SafeAera>();
+    b.f.frame();
+    EXPECT_EQ(rect.maxAnchor, glm::vec2(0.5f, 0.5f)) << "not fitted while hidden";
+    dialog.setActive(true);
+    EXPECT_FLOAT_EQ(rect.minAnchor.y, 80.0f / 2340.0f);
+    EXPECT_FLOAT_EQ(rect.maxAnchor.y, 2240.0f / 2340.0f);
+}
+
 TEST(SafeAera, OnAnObjectWithoutARectangleSaysSoOnce) {
     Behaviours b(phoneWithNotch());
     auto& fit = b.object("Bare").add<game::SafeAera>();

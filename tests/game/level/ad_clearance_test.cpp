@@ -1,12 +1,17 @@
-// No banner or medium rectangle covers a control or a text the player needs. The shipped gameplay
-// scene is played headless at three screen sizes through every dialog and in play (objective,
-// play, pause, level complete, a restart into a level with a cutscene and its skip button, level
-// failed, home to the main menu, its mode screens and level selection), and at every frame no
-// active button's or text's rectangle meets the rectangle of a banner or medium rectangle on
-// screen. The rectangles are the UI's own layout (uiAreaOf) and the areas the ad network's overlay
-// gives the UI model, at the anchors the facade holds; a full-screen ad covers everything by design
-// and closes by itself or by its button.
+// No banner or medium rectangle covers a control or a text the player needs, and every control
+// lies inside the safe area. The shipped gameplay scene is played headless at three screen sizes,
+// each whole and with notches (80 pixels at each side, 40 at the bottom), through every dialog and
+// in play (objective, play, pause, level complete, a restart into a level with a cutscene and its
+// skip button, level failed, and on whole screens home to the main menu, its mode screens and
+// level selection), and the walking level with its on-screen controls. At every frame no active
+// button's or text's rectangle meets the rectangle of a banner or medium rectangle on screen, and
+// no active control (button, touch stick, touch button) reaches out of the safe area. The
+// rectangles are the UI's own layout (uiAreaOf) and the areas the ad network's overlay gives the UI
+// model, at the anchors the facade holds; a full-screen ad covers everything by design and closes
+// by itself or by its button.
 
+#include "engine/input/touch_button.h"
+#include "engine/input/touch_stick.h"
 #include "engine/sdk/ad_settings.h"
 #include "engine/sdk/local_ad_network.h"
 #include "engine/store/settings_store.h"
@@ -46,16 +51,34 @@ bool meet(const ScreenRect& a, const ScreenRect& b) {
            b.y < a.y + a.height;
 }
 
+// Within a thousandth of a pixel, for the fractions the safe area's anchors are.
+bool inside(const ScreenRect& inner, const ScreenRect& outer) {
+    constexpr float kSlack = 1e-3f;
+    return inner.x >= outer.x - kSlack && inner.y >= outer.y - kSlack &&
+           inner.x + inner.width <= outer.x + outer.width + kSlack &&
+           inner.y + inner.height <= outer.y + outer.height + kSlack;
+}
+
 struct Screen {
     int width;
     int height;
-    friend void PrintTo(const Screen& s, std::ostream* os) { *os << s.width << "x" << s.height; }
+    bool notched;
+    std::string name() const {
+        return std::to_string(width) + "x" + std::to_string(height) + (notched ? "_notched" : "");
+    }
+    friend void PrintTo(const Screen& s, std::ostream* os) { *os << s.name(); }
 };
 
 engine::HeadlessOptions screenOf(Screen size) {
     engine::HeadlessOptions options;
     options.screenWidth = size.width;
     options.screenHeight = size.height;
+    if (size.notched) {
+        options.safeX = 80;
+        options.safeY = 40;
+        options.safeWidth = size.width - 160;
+        options.safeHeight = size.height - 40;
+    }
     // Every view fills, so that each is on screen whenever the game shows it.
     options.ads.fillRate = 1.0;
     options.ads.displayFailureRate = 0.0;
@@ -118,24 +141,27 @@ protected:
 
     void checkClearance(const std::string& state) {
         const std::vector<ScreenRect> ads = adsOnScreen();
-        if (ads.empty()) {
-            return;
-        }
         for (const engine::Canvas* canvas : ui().screenCanvases()) {
             checkTree(state, canvas->object(), ads);
         }
+    }
+    static bool isControl(const SceneObject& o) {
+        const auto enabled = [](const engine::Component* c) {
+            return c != nullptr && c->enabled();
+        };
+        return enabled(o.get<engine::Button>()) || enabled(o.get<engine::TouchStick>()) ||
+               enabled(o.get<engine::TouchButton>());
     }
     void checkTree(const std::string& state, const SceneObject& o,
                    const std::vector<ScreenRect>& ads) {
         if (!o.activeInHierarchy()) {
             return;
         }
-        const auto* button = o.get<engine::Button>();
         const auto* text = o.get<engine::Text>();
-        const bool needed = (button != nullptr && button->enabled()) ||
-                            (text != nullptr && text->enabled() && !text->text.empty());
+        const bool control = isControl(o);
+        const bool needed = control || (text != nullptr && text->enabled() && !text->text.empty());
+        const ScreenRect area = engine::uiAreaOf(o);
         if (needed) {
-            const ScreenRect area = engine::uiAreaOf(o);
             for (const ScreenRect& ad : ads) {
                 if (meet(area, ad)) {
                     faults.insert(state + ": " + o.path() + " " + describe(area) +
@@ -143,8 +169,17 @@ protected:
                 }
             }
         }
+        if (control && !inside(area, ui().safeArea())) {
+            faults.insert(state + ": " + o.path() + " " + describe(area) +
+                          " reaches out of the safe area " + describe(ui().safeArea()));
+        }
         for (const SceneObject* child : o.children()) {
             checkTree(state, *child, ads);
+        }
+    }
+    void reportFaults() {
+        for (const std::string& fault : faults) {
+            ADD_FAILURE() << fault;
         }
     }
 
@@ -195,6 +230,11 @@ TEST_P(AdClearance, NoBannerOrMediumRectangleCoversAButtonOrATextInAnyDialogOrIn
     play("the level failed dialog", 4);
     expectAds("the level failed dialog", 2);
 
+    // The menus' layout on notched screens is the menu scene's own; they are played on whole ones.
+    if (GetParam().notched) {
+        reportFaults();
+        return;
+    }
     click("failedHome");
     playUntil(
         "going home", [&] { return fx.rt().activeSceneName() == "MainMenu"; }, 20);
@@ -223,17 +263,29 @@ TEST_P(AdClearance, NoBannerOrMediumRectangleCoversAButtonOrATextInAnyDialogOrIn
     expectAds("the map screen", 2);
     click("mapOption1");
     play("level selection", 1);
+    reportFaults();
+}
 
-    for (const std::string& fault : faults) {
-        ADD_FAILURE() << fault;
-    }
+TEST_P(AdClearance, TheWalkingLevelsControlsStayClearOfTheBannerAndInsideTheSafeArea) {
+    game::keys::SelectedLevel.write(*store, 3);
+    ASSERT_TRUE(fx.rt().model<engine::SceneFileLoader>().loadNow("1.Gameplay"));
+    playUntil(
+        "the loading screen", [&] { return active("objective"); }, 12);
+    click("objectiveOk");
+    playUntil(
+        "walking", [&] { return active("walkStick") && active("lookPad"); }, 5);
+    play("walking", 5);
+    expectAds("walking", 1);
+    ASSERT_TRUE(active("runButton") && active("jumpButton") && active("fireButton"));
+    reportFaults();
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, AdClearance,
-                         testing::Values(Screen{1280, 720}, Screen{1920, 1080}, Screen{2340, 1080}),
+                         testing::Values(Screen{1280, 720, false}, Screen{1280, 720, true},
+                                         Screen{1920, 1080, false}, Screen{1920, 1080, true},
+                                         Screen{2340, 1080, false}, Screen{2340, 1080, true}),
                          [](const testing::TestParamInfo<Screen>& info) {
-                             return std::to_string(info.param.width) + "x" +
-                                    std::to_string(info.param.height);
+                             return info.param.name();
                          });
 
 } // namespace
