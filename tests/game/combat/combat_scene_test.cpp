@@ -1,10 +1,13 @@
 // The shipped gameplay scene's combat content, as the enemies, helicopters and the road bomb
 // expect it: every car aims at the VIP and has its own path, every helicopter and the bomb's car
-// carry a mesh of their own, and every bomb is set for a car other than the VIP's.
+// carry a mesh of their own, and every bomb is set for a car other than the VIP's; the VIP's
+// health bar is a small bar just above its car.
 
 #include "engine/path/path_mover.h"
+#include "engine/physics/box_collider.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/store/settings_store.h"
+#include "engine/ui/ui_rect.h"
 #include "game/combat/Bomb.h"
 #include "game/combat/Enemy.h"
 #include "game/combat/Helicopter.h"
@@ -103,6 +106,23 @@ TEST_F(CombatScene, EveryRoadBombIsSetForTheLeadCarWhichCarriesAMeshOfItsOwn) {
                     bomb->Explosion_Sound && bomb->ExplosionClip);
         EXPECT_FALSE(bomb->Explosion_effect->activeSelf());
     }
+}
+
+// A bar as wide as the screen's fifth hid the road ahead; it is sized in metres, by the car.
+TEST_F(CombatScene, TheVipsHealthBarIsNoWiderThanItsCarAndFloatsJustAboveIt) {
+    SceneObject* vip = fx.rt().findById("vipCar");
+    SceneObject* bar = fx.rt().findById("vipCanvas");
+    ASSERT_TRUE(vip != nullptr && bar != nullptr);
+    const auto* body = vip->get<engine::BoxCollider>();
+    ASSERT_NE(body, nullptr);
+    const engine::ScreenRect area = engine::uiAreaOf(*bar);
+    const float metres = glm::length(glm::vec3(bar->transform().localToWorld()[0]));
+    EXPECT_LE(area.width * metres, body->size.x);
+    EXPECT_LE(area.height * metres, 0.3f);
+    const float roof = body->center.y + body->size.y * 0.5f;
+    const float above = bar->transform().localPosition().y - area.height * metres * 0.5f;
+    EXPECT_GT(above, roof);
+    EXPECT_LT(above, roof + 1.5f);
 }
 
 } // namespace
