@@ -347,7 +347,7 @@ TEST_F(PlayWindow, TheScreenshotLineSaysWhatEachLabelReadsAndWhere) {
     dir.write("assets/build.json", R"({ "scenes": ["Labels"] })");
     dir.write("assets/scenes/Labels.json", R"({ "objects": [
   { "id": "camera", "tag": "MainCamera", "components": [ { "kind": "Camera", "clearColour": [0, 0, 0] } ] },
-  { "id": "ui", "components": [ { "kind": "Canvas" } ], "children": [
+  { "id": "ui", "components": [ { "kind": "Canvas", "referenceSize": [640, 360] } ], "children": [
     { "id": "play", "name": "Play", "components": [
         { "kind": "UiRect", "size": [300, 100] }, { "kind": "UiImage", "colour": [0.1, 0.3, 0.1] },
         { "kind": "Button" } ], "children": [
@@ -547,6 +547,22 @@ TEST_F(PlayWindow, TheGameplaySceneShowsItsConvoyAndHudAndTheFireButtonTakesACli
 
     const auto fire = findRegion(*shot, "ui", withId("fireButton"), "fire button");
     expectRegionColour(*image, fire, "fire button", true);
+    // Its face shows its icon's picture (assets/sprites/IconFire.png): white in the middle, and
+    // the red through the picture's clear part, left of the cartridge (a plain white square where
+    // the picture was missing).
+    ASSERT_TRUE(fire);
+    const json& face = fire->entry["box"];
+    const auto at = [&](float across) {
+        return glm::ivec2(static_cast<int>(face[0].get<float>() + face[2].get<float>() * across),
+                          static_cast<int>(face[1].get<float>() + face[3].get<float>() * 0.5f));
+    };
+    for (const auto& [across, expected] : {std::pair{0.5f, glm::vec3(1, 1, 1)},
+                                           std::pair{0.28f, glm::vec3(0.816f, 0.188f, 0.125f)}}) {
+        const glm::vec3 seen = colourAt(*image, at(across));
+        EXPECT_TRUE(looksLike(seen, expected, true, 0.15f))
+            << "the fire button's face at " << across << " of its width: seen " << seen.x << ","
+            << seen.y << "," << seen.z;
+    }
 
     std::vector<std::string> calls;
     for (const json& line : readTrace(dir.path() / "trace.jsonl")) {

@@ -104,8 +104,8 @@ def crosshair():
 
 
 def disc():
-    # A button's face: a filled circle with a brighter rim.
-    return [(circle(64, 64, 62), 200, 255), (ring(64, 64, 58, 6), 255, 255)]
+    # A button's face: a circle in the image's own colour, edged by a darker rim.
+    return [(circle(64, 64, 62), 255, 255), (ring(64, 64, 58, 6), 170, 255)]
 
 
 SPRITES = {
