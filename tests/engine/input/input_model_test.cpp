@@ -278,6 +278,24 @@ TEST_F(InputModelTest, OnScreenControlsFeedTheTouchLayer) {
     EXPECT_EQ(u.f.logs().count("no control declares a button 'Fly'"), 1);
 }
 
+// On a larger screen the stick is drawn larger, and the same share of it must give the same
+// deflection: its radius is in units of its canvas.
+TEST(TouchStickScale, TheRadiusScalesWithTheCanvas) {
+    HeadlessOptions options;
+    options.screenWidth = 1920;
+    options.screenHeight = 1080;
+    UiFixture u(options);
+    u.load(Json::array({canvas("canvas", 0,
+                               Json::array({{{"id", "stick"},
+                                             {"components",
+                                              {ui_test::rectAt(0, 0, 400, 400),
+                                               {{"kind", "TouchStick"}, {"radius", 100}}}}}}))}));
+    u.device().queue(InputEvent::pointerDown({300, 300}));
+    u.device().queue(InputEvent::pointerMove({375, 300}));
+    u.f.frame();
+    EXPECT_FLOAT_EQ(u.input().touch().axis("Horizontal"), 0.5f) << "75 of 150 pixels";
+}
+
 TEST_F(InputModelTest, OneFingerHoldsAnOnScreenButtonWhileAnotherWorksTheStick) {
     loadLeapButtonAndStick();
     TouchInput& touch = u.input().touch();
