@@ -3,6 +3,7 @@
 #include "engine/data/bounded_file.h"
 
 #include <array>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <zlib.h>
@@ -29,6 +30,44 @@ void chunk(std::vector<uint8_t>& out, const char type[4], const std::vector<uint
     out.insert(out.end(), data.begin(), data.end());
     const uLong crc = crc32(0L, out.data() + start, static_cast<uInt>(out.size() - start));
     put32(out, static_cast<uint32_t>(crc));
+}
+
+// A row's filter predicts each byte from the one a pixel to its left (a), above (b) and above
+// left (c); the file holds the differences. Rows written by image editors use all five.
+bool unfilterRow(uint8_t filter, const uint8_t* in, uint8_t* out, const uint8_t* above,
+                 size_t length) {
+    constexpr size_t kPixel = 4;
+    for (size_t i = 0; i < length; ++i) {
+        const int a = i >= kPixel ? out[i - kPixel] : 0;
+        const int b = above != nullptr ? above[i] : 0;
+        const int c = i >= kPixel && above != nullptr ? above[i - kPixel] : 0;
+        int predicted = 0;
+        switch (filter) {
+        case 0:
+            break;
+        case 1:
+            predicted = a;
+            break;
+        case 2:
+            predicted = b;
+            break;
+        case 3:
+            predicted = (a + b) / 2;
+            break;
+        case 4: {
+            const int p = a + b - c;
+            const int pa = std::abs(p - a);
+            const int pb = std::abs(p - b);
+            const int pc = std::abs(p - c);
+            predicted = pa <= pb && pa <= pc ? a : pb <= pc ? b : c;
+            break;
+        }
+        default:
+            return false;
+        }
+        out[i] = static_cast<uint8_t>(in[i] + predicted);
+    }
+    return true;
 }
 
 } // namespace
@@ -125,11 +164,11 @@ std::optional<RgbaImage> readPng(const std::filesystem::path& file, std::string&
     image.pixels.resize(row * static_cast<size_t>(image.height));
     for (int y = 0; y < image.height; ++y) {
         const uint8_t* line = &raw[static_cast<size_t>(y) * (row + 1)];
-        if (line[0] != 0) {
-            error = file.string() + ": only unfiltered rows are read";
+        uint8_t* out = &image.pixels[static_cast<size_t>(y) * row];
+        if (!unfilterRow(line[0], line + 1, out, y > 0 ? out - row : nullptr, row)) {
+            error = file.string() + ": row " + std::to_string(y) + " has an unknown filter";
             return std::nullopt;
         }
-        std::memcpy(&image.pixels[static_cast<size_t>(y) * row], line + 1, row);
     }
     return image;
 }

@@ -20,7 +20,8 @@ struct RgbaImage {
 // False, with `error` naming the file, when it cannot be written.
 bool writePng(const std::filesystem::path& file, int width, int height,
               std::span<const uint8_t> rgba, std::string& error);
-// Reads what writePng writes (8-bit RGBA, not interlaced); null, with `error`, otherwise.
+// Reads 8-bit RGBA, not interlaced, with any of the row filters (what writePng and image editors
+// write); null, with `error`, otherwise.
 std::optional<RgbaImage> readPng(const std::filesystem::path& file, std::string& error);
 
 } // namespace engine
