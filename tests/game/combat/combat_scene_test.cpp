@@ -1,12 +1,14 @@
 // The shipped gameplay scene's combat content, as the enemies, helicopters and the road bomb
 // expect it: every car aims at the VIP and has its own path, every helicopter and the bomb's car
 // carry a mesh of their own, and every bomb is set for a car other than the VIP's; the VIP's
-// health bar is a small bar just above its car.
+// health bar is a small bar just above its car, and the crosshair marks the gun's line of fire.
 
 #include "engine/path/path_mover.h"
 #include "engine/physics/box_collider.h"
+#include "engine/render/camera.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/store/settings_store.h"
+#include "engine/ui/ui_model.h"
 #include "engine/ui/ui_rect.h"
 #include "game/combat/Bomb.h"
 #include "game/combat/Enemy.h"
@@ -123,6 +125,28 @@ TEST_F(CombatScene, TheVipsHealthBarIsNoWiderThanItsCarAndFloatsJustAboveIt) {
     const float above = bar->transform().localPosition().y - area.height * metres * 0.5f;
     EXPECT_GT(above, roof);
     EXPECT_LT(above, roof + 1.5f);
+}
+
+// A shot flies from the muzzle along its forward axis; where that line is on the screen at the
+// ranges enemies come at, the crosshair's middle (the gap between its ticks) must be.
+TEST_F(CombatScene, TheCrosshairMarksTheGunsLineOfFireAtRange) {
+    SceneObject* camera = fx.rt().findById("camera");
+    SceneObject* muzzle = fx.rt().findById("camera/gun/muzzle");
+    SceneObject* crosshair = fx.rt().findById("crosshair");
+    ASSERT_TRUE(camera != nullptr && muzzle != nullptr && crosshair != nullptr);
+    const auto& view = *camera->get<engine::Camera>();
+    const auto& ui = fx.rt().model<engine::UiModel>();
+    const glm::vec2 screen(ui.screenWidth(), ui.screenHeight());
+    const glm::mat4 toClip = view.projectionMatrix(screen.x / screen.y) * view.viewMatrix();
+    const engine::ScreenRect mark = engine::uiAreaOf(*crosshair);
+    for (const float range : {40.0f, 80.0f, 150.0f}) {
+        const glm::vec3 point =
+            muzzle->transform().position() + muzzle->transform().forward() * range;
+        const glm::vec4 clip = toClip * glm::vec4(point, 1.0f);
+        const glm::vec2 onScreen = (glm::vec2(clip) / clip.w + 1.0f) * 0.5f * screen;
+        EXPECT_LT(glm::length(onScreen - mark.centre()), mark.width * 0.25f)
+            << "at " << range << " m the shot is at " << onScreen.x << ", " << onScreen.y;
+    }
 }
 
 } // namespace
