@@ -183,9 +183,14 @@ void Gunner::aimAt(const game::Player& gun, glm::vec3 point) {
         if (glm::length2(d) < 1e-6f) {
             return;
         }
-        const float yaw = glm::degrees(std::atan2(d.x, d.z));
+        // The barrel is turned a little from the camera, to meet the crosshair's line at the
+        // aim distance: the camera turns by that much less.
+        const glm::vec3 barrel =
+            glm::inverse(camera.rotation()) * gun.GunEndPoint->transform().forward();
+        const float yaw = glm::degrees(std::atan2(d.x, d.z) - std::atan2(barrel.x, barrel.z));
         const float pitch =
-            std::clamp(glm::degrees(std::atan2(d.y, std::hypot(d.x, d.z))),
+            std::clamp(glm::degrees(std::atan2(d.y, std::hypot(d.x, d.z)) -
+                                    std::atan2(barrel.y, std::hypot(barrel.x, barrel.z))),
                        -game::LookCamera::kPitchLimit, game::LookCamera::kPitchLimit);
         // What the mouse look writes: the pitch in rotY, the rotation from yaw and -rotY.
         look.rotY = pitch;

@@ -9,7 +9,8 @@
 // gunner's own (kPointer, the last), so that a tap of another pointer (an input script's, the
 // player's) lands on the other buttons while the gun fires.
 //
-// The gun's barrel is taken to point along its look camera, as the gun camera template has it.
+// The gun's barrel may be turned a little from its look camera (the gun camera template's meets
+// the crosshair's line at the aim distance); the aim takes that turn into account.
 
 #include "app/autoplay.h"
 #include "engine/physics/collider.h"

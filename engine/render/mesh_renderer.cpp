@@ -47,6 +47,11 @@ const Material* MeshRenderer::drawnMaterial() const {
     return own_ ? own_.get() : shared_.get();
 }
 
+float MeshRenderer::drawnHeat() const {
+    const Material* m = drawnMaterial();
+    return m != nullptr && m->hasFloat("_Heat") ? m->getFloat("_Heat") : heat_;
+}
+
 void MeshRenderer::onEnable() {
     if (auto* model = runtime().findModel<RenderModel>()) {
         model->add(*this);

@@ -42,6 +42,11 @@ public:
     bool hasOwnMaterial() const { return own_ != nullptr; }
     // The private material, or the shared one, or null.
     const Material* drawnMaterial() const;
+    // The heat the thermal view shows (0 cold .. 1 hot): the drawn material's "_Heat" when the
+    // material sets one, else the renderer's own, which a model renderer gives the renderers of
+    // its model (glTF materials carry no heat).
+    float drawnHeat() const;
+    void setHeat(float heat) { heat_ = heat; }
 
     void onEnable() override;
     void onDisable() override;
@@ -53,6 +58,7 @@ private:
     AssetRef<Material> shared_;
     std::unique_ptr<Mesh> generated_;
     std::unique_ptr<Material> own_;
+    float heat_ = 0.0f;
     // Its place in the render model's list while enabled, so that leaving the list is no search.
     int modelIndex_ = -1;
 };

@@ -10,7 +10,8 @@ namespace engine {
 void ModelRenderer::describe(KindRegistry& registry) {
     registry.add<ModelRenderer>("ModelRenderer")
         .field("model", &ModelRenderer::model_)
-        .field("material", &ModelRenderer::material_);
+        .field("material", &ModelRenderer::material_)
+        .field("heat", &ModelRenderer::heat_);
 }
 
 SceneObject* ModelRenderer::nodeObject(std::string_view name) const {
@@ -84,15 +85,14 @@ void ModelRenderer::bindPrimitives(const ModelNode& node, SceneObject& object) {
                 }
             }
         }
-        if (renderer != nullptr) {
-            drawn_.push_back(refTo(*renderer));
-            continue;
+        if (renderer == nullptr) {
+            renderer = &object.add<MeshRenderer>();
+            renderer->setMesh(mesh);
+            renderer->setSharedMaterial(material_ ? material_
+                                                  : AssetRef<Material>(primitive.material.get()));
         }
-        MeshRenderer& made = object.add<MeshRenderer>();
-        made.setMesh(mesh);
-        made.setSharedMaterial(material_ ? material_
-                                         : AssetRef<Material>(primitive.material.get()));
-        drawn_.push_back(refTo(made));
+        renderer->setHeat(heat_);
+        drawn_.push_back(refTo(*renderer));
     }
 }
 

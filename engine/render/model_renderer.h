@@ -12,6 +12,9 @@
 // material when it has one, so the scene file overrides one part's material (and components can
 // reach that renderer by id). The renderer's "material", when set, overrides every primitive.
 // Disabling the model renderer disables the mesh renderers that draw the model.
+//
+// Heat, for the thermal view: "heat" (0 cold .. 1 hot, default 0) is given to every renderer that
+// draws the model; a primitive drawn with a material that sets "_Heat" shows the material's.
 
 #include "engine/render/material.h"
 #include "engine/render/model.h"
@@ -32,6 +35,7 @@ public:
 
     const AssetRef<Model>& model() const { return model_; }
     const AssetRef<Material>& materialOverride() const { return material_; }
+    float heat() const { return heat_; }
     // The object bound to the model's node `name`, or null.
     SceneObject* nodeObject(std::string_view name) const;
 
@@ -46,6 +50,7 @@ private:
 
     AssetRef<Model> model_;
     AssetRef<Material> material_;
+    float heat_ = 0.0f;
     // One a model node, in the model's order.
     std::vector<Ref<SceneObject>> nodes_;
     // The renderers that draw the model's primitives, made or found.

@@ -18,6 +18,7 @@ from mathutils import Vector
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 
+import characters  # noqa: E402
 import shapes  # noqa: E402
 
 OUT = os.path.join(HERE, "..", "..", "assets", "models")
@@ -302,6 +303,7 @@ def main():
     van()
     helicopter()
     road_bomb()
+    characters.build(sys.modules[__name__])
 
 
 main()

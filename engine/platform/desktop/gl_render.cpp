@@ -678,7 +678,7 @@ void GlRender::fillInstances(const BatchItem* items, size_t count) {
         const Colour c = m != nullptr ? m->colour() : Colour{};
         const glm::vec2 offset = m != nullptr ? m->textureOffset() : glm::vec2(0.0f);
         const glm::vec2 scale = m != nullptr ? m->textureScale() : glm::vec2(1.0f);
-        const float heat = m != nullptr ? m->getFloat("_Heat") : 0.0f;
+        const float heat = items[i].renderer->drawnHeat();
         instances_.push_back({items[i].renderer->transform().localToWorld(), toVec(c),
                               glm::vec4(offset, scale), glm::vec4(heat, 0.0f, 0.0f, 0.0f)});
     }

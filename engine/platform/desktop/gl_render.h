@@ -9,10 +9,11 @@
 // camera-facing spots and trails as camera-facing ribbons. Lit materials (every shader but
 // "unlit") take the first enabled light (or a default sun, a dim moon under a night sky) and the
 // sky's ambient light; fog comes from the sky, which draws a disc where the light comes from.
-// The alpha channel of a camera's picture holds heat: each opaque mesh writes its material's
-// "_Heat" float there, the sky 0, and transparent meshes leave it; the thermal view reads it.
-// Textures are made in code from their names, since no art ships. Objects without a mesh renderer,
-// trigger volumes among them, are not drawn, unless F4 outlines the colliders.
+// The alpha channel of a camera's picture holds heat: each opaque mesh writes its renderer's heat
+// there (its material's "_Heat", or its model renderer's heat), the sky 0, and transparent meshes
+// leave it; the thermal view reads it. Textures are made in code from their names, since no art
+// ships. Objects without a mesh renderer, trigger volumes among them, are not drawn, unless F4
+// outlines the colliders.
 //
 // Blits through a material draw the source with assets/shaders/SHADER.passN.frag (or
 // SHADER.frag), whose uniforms named like the material's float and vector properties take their
@@ -128,8 +129,8 @@ private:
         glm::mat4 model;
         glm::vec4 colour;
         glm::vec4 uvTransform;
-        // The material's "_Heat" (0 cold .. 1 hot), which opaque meshes write into the alpha
-        // channel for the thermal view; the rest of the vector is unused.
+        // The renderer's heat (0 cold .. 1 hot, MeshRenderer::drawnHeat), which opaque meshes write
+        // into the alpha channel for the thermal view; the rest of the vector is unused.
         glm::vec4 heat;
     };
     struct BatchItem {

@@ -3,9 +3,12 @@
 
 #include "engine/data/scene_file_loader.h"
 #include "engine/physics/box_collider.h"
+#include "engine/physics/character_controller.h"
 #include "engine/platform/desktop/png_file.h"
 #include "engine/render/model.h"
 #include "engine/render/model_renderer.h"
+#include "engine/render/road_ribbon.h"
+#include "engine/render/terrain.h"
 #include "game/kinds.h"
 #include "tests/engine/render/render_fixture.h"
 
@@ -13,6 +16,7 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <set>
 
 using namespace engine;
@@ -276,6 +280,28 @@ TEST(Models, ABrokenModelIsOneLineAndTheSceneNamingItDoesNotLoad) {
     EXPECT_TRUE(r.f.logs().contains("no model asset \"Car\""));
 }
 
+TEST(Models, AModelsHeatGoesToItsPartsUnlessTheirMaterialSetsOne) {
+    testing_support::TempDir dir;
+    writeCarScene(dir, Glb{});
+    dir.write("materials/Chrome.json", R"({"colour": "#c0c0c0", "floats": {"_Heat": 0.3}})");
+    dir.write("scenes/Road.json", R"({"objects": [
+        {"id": "car", "name": "Car",
+         "components": [{"kind": "ModelRenderer", "model": "@model/Car", "heat": 0.9}],
+         "children": [{"id": "body", "name": "Body",
+                       "components": [{"kind": "MeshRenderer", "material": "@material/Chrome"}]}]},
+        {"id": "cold", "name": "Cold", "components": [{"kind": "ModelRenderer", "model": "@model/Car"}]}
+        ]})");
+    RenderFixture r(dir.path());
+    ASSERT_TRUE(r.rt().model<SceneFileLoader>().loadNow("Road"));
+    const auto heatOf = [&](const char* object, std::string_view node) {
+        const SceneObject* part = r.rt().findById(object)->get<ModelRenderer>()->nodeObject(node);
+        return part->get<MeshRenderer>()->drawnHeat();
+    };
+    EXPECT_FLOAT_EQ(heatOf("car", "Body"), 0.3f) << "the scene's material sets its own";
+    EXPECT_FLOAT_EQ(heatOf("car", "Wheel"), 0.9f);
+    EXPECT_FLOAT_EQ(heatOf("cold", "Wheel"), 0.0f) << "a model is cold unless told otherwise";
+}
+
 } // namespace
 
 namespace {
@@ -291,6 +317,20 @@ Bounds bodyBounds(const Model& model) {
     return model.bounds();
 }
 
+// The box a model must stay inside: a box collider's, or a character controller's capsule with
+// its skin all round (a standing character floats a skin's width above the ground).
+std::optional<Bounds> colliderBox(const SceneObject& object) {
+    if (const auto* box = object.get<BoxCollider>()) {
+        return Bounds{box->center - box->size * 0.5f, box->center + box->size * 0.5f};
+    }
+    if (const auto* capsule = object.get<CharacterController>()) {
+        const glm::vec3 half(capsule->radius, capsule->height * 0.5f, capsule->radius);
+        const glm::vec3 skin(capsule->skinWidth);
+        return Bounds{capsule->center - half - skin, capsule->center + half + skin};
+    }
+    return std::nullopt;
+}
+
 TEST(ShippedModels, EachBodyStaysInsideItsCollider) {
     testing_support::RuntimeFixture f(CONVOY_ASSETS);
     game::registerGameKinds(f.kinds);
@@ -301,21 +341,65 @@ TEST(ShippedModels, EachBodyStaysInsideItsCollider) {
     }
     std::set<std::string> seen;
     for (const ModelRenderer* r : renderers) {
-        const auto* collider = r->object().get<BoxCollider>();
-        ASSERT_NE(collider, nullptr) << r->object().path();
-        const Bounds body = bodyBounds(*r->model());
-        const glm::vec3 lo = collider->center - collider->size * 0.5f;
-        const glm::vec3 hi = collider->center + collider->size * 0.5f;
+        const std::optional<Bounds> box = colliderBox(r->object());
+        seen.insert(r->model()->name());
+        if (!box) {
+            EXPECT_EQ(r->model()->name(), "Gun") << r->object().path() << ": no collider";
+            continue;
+        }
+        // A person stays inside whole; a vehicle's wheels, rotors and gunman may reach out.
+        const Bounds body = r->object().get<CharacterController>() != nullptr
+                                ? r->model()->bounds()
+                                : bodyBounds(*r->model());
         constexpr float kSlack = 1e-3f;
         for (int axis = 0; axis < 3; ++axis) {
-            EXPECT_GE(body.min[axis], lo[axis] - kSlack) << r->object().path() << " axis " << axis;
-            EXPECT_LE(body.max[axis], hi[axis] + kSlack) << r->object().path() << " axis " << axis;
+            EXPECT_GE(body.min[axis], box->min[axis] - kSlack)
+                << r->object().path() << " axis " << axis;
+            EXPECT_LE(body.max[axis], box->max[axis] + kSlack)
+                << r->object().path() << " axis " << axis;
         }
-        seen.insert(r->model()->name());
     }
-    // The convoy's two kinds of car, the enemy vehicle, the helicopter and the bomb.
-    for (const char* name : {"EscortCar", "ArmouredCar", "Pickup", "Helicopter", "RoadBomb"}) {
+    // The convoy's two kinds of car, the enemy vehicle, the helicopter, the bomb, the walking
+    // levels' two characters and the player's gun.
+    for (const char* name : {"EscortCar", "ArmouredCar", "Pickup", "Helicopter", "RoadBomb",
+                             "Hiker", "Ranger", "Gun"}) {
         EXPECT_TRUE(seen.contains(name)) << name;
+    }
+}
+
+// The heat each renderer writes for the thermal view, in the shipped level: every part of the
+// convoy's cars, an enemy car and a helicopter hot, the ground and the road cold.
+TEST(ShippedModels, VehiclesAreHotAndTheGroundAndRoadCold) {
+    testing_support::RuntimeFixture f(CONVOY_ASSETS);
+    game::registerGameKinds(f.kinds);
+    ASSERT_TRUE(f.rt().model<SceneFileLoader>().loadNow("1.Gameplay"));
+    f.rt().findById("environment")->setActive(true);
+    f.rt().findById("level0")->setActive(true);
+    f.rt().findById("level1")->setActive(true);
+    f.frame();
+    const auto renderersOf = [&](const char* id) {
+        std::vector<MeshRenderer*> out;
+        f.rt().findById(id)->getAllInChildren(out);
+        return out;
+    };
+    for (const char* hot : {"leadCar", "vipCar", "lastCar", "l0Enemy1", "l1Heli1"}) {
+        const auto renderers = renderersOf(hot);
+        ASSERT_FALSE(renderers.empty()) << hot;
+        for (const MeshRenderer* r : renderers) {
+            if (r->drawnMaterial() == nullptr || r->drawnMaterial()->colour().a >= 1.0f) {
+                EXPECT_GE(r->drawnHeat(), 0.5f) << r->object().path();
+            }
+        }
+    }
+    std::vector<Terrain*> grounds = f.rt().findAll<Terrain>();
+    std::vector<RoadRibbon*> roads = f.rt().findAll<RoadRibbon>();
+    ASSERT_FALSE(grounds.empty());
+    ASSERT_FALSE(roads.empty());
+    for (const Terrain* g : grounds) {
+        EXPECT_LE(g->object().get<MeshRenderer>()->drawnHeat(), 0.1f) << g->object().path();
+    }
+    for (const RoadRibbon* road : roads) {
+        EXPECT_LE(road->object().get<MeshRenderer>()->drawnHeat(), 0.1f) << road->object().path();
     }
 }
 
