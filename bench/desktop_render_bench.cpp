@@ -124,6 +124,7 @@ Figures measure(int cars, int helicopters, bool thermal, int frames, int quality
         ground.transform().setLocalScale({3000, 1, 3000});
         auto& g = ground.add<MeshRenderer>();
         g.setMesh(mesh(rt, "plane"));
+        g.castShadows = false;
         g.setSharedMaterial(material(rt, "Grass", {0.3f, 0.55f, 0.25f, 1}));
         SceneObject& path = rt.createObject("path");
         auto& container = path.add<PathContainer>();

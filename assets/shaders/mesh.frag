@@ -30,6 +30,9 @@ uniform vec3 uTerrainRock;
 uniform vec3 uFogColour;
 // Start and end distances; no fog when the end is not beyond the start.
 uniform vec2 uFog;
+// 1: a transparent batch, blended by its alpha; 0: opaque, its alpha the heat. A uniform, not the
+// interpolated colour's alpha, which a rasteriser may bring a hair under 1 across an opaque face.
+uniform float uTransparent;
 
 out vec4 fragColour;
 
@@ -65,5 +68,5 @@ void main() {
     if (uFog.y > uFog.x) {
         fog = clamp((vDistance - uFog.x) / (uFog.y - uFog.x), 0.0, 1.0);
     }
-    fragColour = vec4(mix(colour, uFogColour, fog), vColour.a < 1.0 ? base.a : vHeat);
+    fragColour = vec4(mix(colour, uFogColour, fog), uTransparent > 0.5 ? base.a : vHeat);
 }

@@ -10,6 +10,7 @@ void MeshRenderer::describe(KindRegistry& registry) {
     registry.add<MeshRenderer>("MeshRenderer")
         .field("mesh", &MeshRenderer::mesh_)
         .field("material", &MeshRenderer::shared_)
+        .field("castShadows", &MeshRenderer::castShadows)
         .property("ownMaterial", [](const MeshRenderer& r) { return r.hasOwnMaterial(); });
 }
 

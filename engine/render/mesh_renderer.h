@@ -23,6 +23,10 @@ class MeshRenderer : public Component {
 public:
     static void describe(KindRegistry& registry);
 
+    // Whether it casts the sun's shadow (when opaque); it takes shadows either way. The ground
+    // and the road clear it: nothing stands below them, and ground that shadows itself bands.
+    bool castShadows = true;
+
     const AssetRef<Mesh>& mesh() const { return mesh_; }
     // Also drops a generated mesh, so the asset is what is drawn.
     void setMesh(AssetRef<Mesh> mesh);

@@ -29,6 +29,7 @@ void RoadRibbon::describe(KindRegistry& registry) {
         .field("width", &RoadRibbon::width)
         .field("segmentLength", &RoadRibbon::segmentLength)
         .field("lift", &RoadRibbon::lift)
+        .field("shoulder", &RoadRibbon::shoulder)
         .op("rebuild", &RoadRibbon::rebuild)
         .property("sections", [](const RoadRibbon& r) { return r.sections(); });
 }
@@ -62,7 +63,7 @@ void RoadRibbon::rebuild() {
 bool RoadRibbon::upToDate(const MeshRenderer* renderer) const {
     const Ref<MeshRenderer> current = renderer != nullptr ? refTo(*renderer) : Ref<MeshRenderer>();
     if (!built_ || current != builtRenderer_ || path != builtPath_ || width != builtWidth_ ||
-        segmentLength != builtSegmentLength_ || lift != builtLift_ ||
+        segmentLength != builtSegmentLength_ || lift != builtLift_ || shoulder != builtShoulder_ ||
         transform().localToWorld() != builtPlace_) {
         return false;
     }
@@ -87,6 +88,9 @@ RoadRibbon::Problem RoadRibbon::problem(const MeshRenderer* renderer) const {
     if (!(segmentLength > 0.0f)) {
         return Problem::BadSpacing;
     }
+    if (!(shoulder >= 0.0f)) {
+        return Problem::BadShoulder;
+    }
     if (path->spline().points().size() < 2 || path->spline().length() <= 0.0f) {
         return Problem::TooFewWaypoints;
     }
@@ -99,27 +103,52 @@ void RoadRibbon::build(MeshRenderer& renderer) {
     const int segments = std::max(1, static_cast<int>(std::ceil(length / segmentLength)));
     const glm::mat4 toLocal = glm::inverse(transform().localToWorld());
     const float half = width * 0.5f;
+    const bool verges = shoulder > 0.0f;
 
     vertices_.clear();
     uvs_.clear();
     triangles_.clear();
+    // The verges' outer edges, kept apart to go after the road's edges.
+    verges_.clear();
     glm::vec3 right(1.0f, 0.0f, 0.0f);
+    const auto local = [&toLocal](glm::vec3 world) {
+        return glm::vec3(toLocal * glm::vec4(world, 1.0f));
+    };
     for (int i = 0; i <= segments; ++i) {
         const float d = length * static_cast<float>(i) / static_cast<float>(segments);
         right = rightOf(spline.directionAt(d), right);
-        const glm::vec3 centre = spline.pointAt(d) + kUp * lift;
-        vertices_.push_back(glm::vec3(toLocal * glm::vec4(centre - right * half, 1.0f)));
-        vertices_.push_back(glm::vec3(toLocal * glm::vec4(centre + right * half, 1.0f)));
-        uvs_.emplace_back(0.0f, d / width);
-        uvs_.emplace_back(1.0f, d / width);
+        const glm::vec3 onSpline = spline.pointAt(d);
+        const glm::vec3 centre = onSpline + kUp * lift;
+        vertices_.push_back(local(centre - right * half));
+        vertices_.push_back(local(centre + right * half));
+        uvs_.emplace_back(kRoadU0, d / width);
+        uvs_.emplace_back(kRoadU1, d / width);
+        if (verges) {
+            const glm::vec3 sunk = onSpline - kUp * lift;
+            verges_.push_back(local(sunk - right * (half + shoulder)));
+            verges_.push_back(local(sunk + right * (half + shoulder)));
+        }
     }
+    const auto sections = static_cast<uint32_t>(segments + 1);
+    // Wound so that the front faces up: a quad from section i to i + 1 between a left and a
+    // right column of vertices.
+    const auto strip = [this](uint32_t left0, uint32_t right0, uint32_t next) {
+        triangles_.insert(triangles_.end(),
+                          {left0, left0 + next, right0 + next, left0, right0 + next, right0});
+    };
     for (uint32_t i = 0; i < static_cast<uint32_t>(segments); ++i) {
-        const uint32_t left0 = 2 * i;
-        const uint32_t right0 = left0 + 1;
-        const uint32_t left1 = left0 + 2;
-        const uint32_t right1 = left0 + 3;
-        // Wound so that the front faces up.
-        triangles_.insert(triangles_.end(), {left0, left1, right1, left0, right1, right0});
+        strip(2 * i, 2 * i + 1, 2);
+        if (verges) {
+            const uint32_t outer = 2 * sections + 2 * i;
+            strip(outer, 2 * i, 2);
+            strip(2 * i + 1, outer + 1, 2);
+        }
+    }
+    for (size_t i = 0; i < verges_.size(); ++i) {
+        vertices_.push_back(verges_[i]);
+        // Beside road vertex i, at its distance along.
+        const float along = uvs_[i].y;
+        uvs_.emplace_back(i % 2 == 0 ? 0.0f : 1.0f, along);
     }
 
     Mesh& mesh = renderer.generatedMesh();
@@ -127,6 +156,7 @@ void RoadRibbon::build(MeshRenderer& renderer) {
     mesh.setUvs(uvs_);
     mesh.setTriangles(triangles_);
     mesh.recalculateNormals();
+    renderer.castShadows = false;
     sections_ = segments + 1;
 }
 
@@ -142,6 +172,7 @@ void RoadRibbon::remember(const MeshRenderer* renderer) {
     builtWidth_ = width;
     builtSegmentLength_ = segmentLength;
     builtLift_ = lift;
+    builtShoulder_ = shoulder;
     builtPlace_ = transform().localToWorld();
     built_ = true;
 }
@@ -168,6 +199,10 @@ void RoadRibbon::report(Problem found) {
     case Problem::BadWidth:
         log().warning(where + "width: expected a number above 0, got " + std::to_string(width) +
                       "; the road is empty");
+        return;
+    case Problem::BadShoulder:
+        log().warning(where + "shoulder: expected a number of 0 or more, got " +
+                      std::to_string(shoulder) + "; the road is empty");
         return;
     case Problem::BadSpacing:
         log().warning(where + "segmentLength: expected a number above 0, got " +

@@ -141,6 +141,7 @@ void Terrain::rebuild() {
     mesh.setUvs(uvs_);
     mesh.setTriangles(triangles_);
     mesh.recalculateNormals();
+    renderer->castShadows = false;
 }
 
 void Terrain::samplePaths() {

@@ -39,7 +39,8 @@ COLOURS = {
     "VestOlive": "#3c4630",
     "VestOrange": "#e8661c",
     "VestBlack": "#26282a",
-    "GunGrey": "#46484a",
+    "GunGrey": "#5a5e62",
+    "GunMetal": "#7a7e82",
 }
 
 
@@ -127,7 +128,11 @@ WALKERS = {
 }
 
 
-# [SECTION] The player's gun: a rifle held at the lower right of the view, 1.05 long to the muzzle.
+# [SECTION] The player's gun: a short rifle held at the lower right of the view, its muzzle 0.63
+# ahead of the gun's origin. Drawn a little smaller than life, as guns held before the camera are,
+# so that it does not fill the lower half of a phone's screen.
+
+GUN_SCALE = 0.6
 
 
 def empty(name, position):
@@ -137,22 +142,26 @@ def empty(name, position):
     return obj
 
 
+def scaled(faces, s):
+    return [[(x * s, y * s, z * s) for x, y, z in face] for face in faces]
+
+
 def gun(build):
     parts = [
-        (cylinder_z(0.022, 0.62, 8, (0, 0, 0.72)), "Gun"),
+        (cylinder_z(0.022, 0.62, 8, (0, 0, 0.72)), "GunMetal"),
         (cylinder_z(0.032, 0.07, 8, (0, 0, 1.015)), "Gun"),
         (shapes.box((0, -0.01, 0.42), (0.075, 0.085, 0.34)), "GunGrey"),
-        (shapes.box((0, -0.02, 0.05), (0.08, 0.11, 0.44)), "Gun"),
-        (shapes.box((0, -0.15, 0.14), (0.05, 0.18, 0.08)), "GunGrey"),
+        (shapes.box((0, -0.02, 0.05), (0.08, 0.11, 0.44)), "GunGrey"),
+        (shapes.box((0, -0.15, 0.14), (0.05, 0.18, 0.08)), "Gun"),
         (shapes.box((0, -0.13, -0.08), (0.045, 0.13, 0.06)), "Gun"),
         (shapes.wedge((0, -0.05, -0.3), (0.06, 0.13, 0.2), top_back=0.3), "GunGrey"),
         (shapes.box((0, 0.055, 0.02), (0.03, 0.03, 0.14)), "Gun"),
         (shapes.box((0, 0.05, 0.56), (0.012, 0.05, 0.015)), "Gun"),
     ]
     build.reset()
-    build.node("Gun", parts)
-    empty("GunEndPoint", (0, 0, 1.05))
-    empty("BulletTrailPoint", (0, 0, 1.1))
+    build.node("Gun", [(scaled(faces, GUN_SCALE), c) for faces, c in parts])
+    empty("GunEndPoint", (0, 0, 1.05 * GUN_SCALE))
+    empty("BulletTrailPoint", (0, 0, 1.1 * GUN_SCALE))
     build.export("Gun")
 
 

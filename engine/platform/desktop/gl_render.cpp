@@ -10,6 +10,7 @@
 #include "engine/render/model.h"
 #include "engine/render/particle_system.h"
 #include "engine/render/render_model.h"
+#include "engine/render/road_ribbon.h"
 #include "engine/render/sky.h"
 #include "engine/render/trail_renderer.h"
 #include "engine/scene/runtime.h"
@@ -85,6 +86,92 @@ public:
 private:
     uint64_t& state_;
 };
+
+// Adds the wall time of its scope to `ms`: around the GL calls that do the driver's work (draws,
+// clears, resolves), which with a software renderer also wait for its rasteriser to finish the
+// work before them (the shadow map, before the view that samples it).
+class DriverTime {
+public:
+    explicit DriverTime(double& ms) : ms_(ms), start_(std::chrono::steady_clock::now()) {}
+    DriverTime(const DriverTime&) = delete;
+    DriverTime& operator=(const DriverTime&) = delete;
+    ~DriverTime() {
+        ms_ += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start_)
+                   .count();
+    }
+
+private:
+    double& ms_;
+    std::chrono::steady_clock::time_point start_;
+};
+
+// [SECTION] Named surfaces: textures the shipped levels name, made in code like the rest.
+
+struct Surface {
+    int width = 0;
+    int height = 0;
+    std::vector<uint8_t> rgba;
+
+    void set(int x, int y, glm::ivec3 c) {
+        uint8_t* p = &rgba[static_cast<size_t>((y * width + x) * 4)];
+        for (int i = 0; i < 3; ++i) {
+            p[i] = static_cast<uint8_t>(std::clamp(c[i], 0, 255));
+        }
+        p[3] = 255;
+    }
+};
+
+int grain(const std::string& name, int x, int y, int spread) {
+    return static_cast<int>(hashName(name + std::to_string(x) + ',' + std::to_string(y)) %
+                            static_cast<uint64_t>(spread)) -
+           spread / 2;
+}
+
+// Grass: light, mottled by a few waves that tile, with no stripes (stripes band across hills).
+Surface grassSurface() {
+    constexpr int kSize = 128;
+    Surface s{kSize, kSize, std::vector<uint8_t>(kSize * kSize * 4)};
+    constexpr float kTurn = 6.2831853f / kSize;
+    for (int y = 0; y < kSize; ++y) {
+        for (int x = 0; x < kSize; ++x) {
+            const float fx = static_cast<float>(x) * kTurn;
+            const float fy = static_cast<float>(y) * kTurn;
+            const float wave = std::sin(3 * fx + fy) + std::sin(5 * fy - 2 * fx + 1.3f) +
+                               0.5f * std::sin(7 * fx + 4 * fy + 0.7f);
+            const int v = 210 + static_cast<int>(9.0f * wave) + grain("grass", x, y, 24);
+            s.set(x, y, {v, v, v});
+        }
+    }
+    return s;
+}
+
+// The road, across (u) as RoadRibbon lays it: gravel verges outside kRoadU0..kRoadU1, asphalt
+// between with an edge line just inside each edge, and a centre line dashed for a third of each
+// repeat along (v). In colour: the road's material is white.
+Surface roadSurface() {
+    constexpr int kWidth = 256;
+    constexpr int kHeight = 96;
+    Surface s{kWidth, kHeight, std::vector<uint8_t>(kWidth * kHeight * 4)};
+    const glm::ivec3 gravel(150, 136, 112);
+    const glm::ivec3 asphalt(62, 64, 68);
+    const glm::ivec3 paint(228, 228, 218);
+    constexpr float kLineFrom = 0.012f;
+    constexpr float kLineTo = 0.028f;
+    constexpr float kCentreHalf = 0.008f;
+    for (int y = 0; y < kHeight; ++y) {
+        for (int x = 0; x < kWidth; ++x) {
+            const float u = (static_cast<float>(x) + 0.5f) / kWidth;
+            const bool onRoad = u >= RoadRibbon::kRoadU0 && u <= RoadRibbon::kRoadU1;
+            const float fromEdge = std::min(u - RoadRibbon::kRoadU0, RoadRibbon::kRoadU1 - u);
+            const bool edgeLine = onRoad && fromEdge >= kLineFrom && fromEdge <= kLineTo;
+            const bool centreLine = std::abs(u - 0.5f) <= kCentreHalf && y < kHeight / 3;
+            glm::ivec3 c = !onRoad ? gravel : (edgeLine || centreLine) ? paint : asphalt;
+            c += glm::ivec3(grain("road", x, y, onRoad ? 10 : 36));
+            s.set(x, y, c);
+        }
+    }
+    return s;
+}
 
 void instanceAttribute(GLuint index, GLint size, size_t offset, GLsizei stride) {
     glEnableVertexAttribArray(index);
@@ -441,8 +528,8 @@ void GlRender::sweepMeshes() {
     }
 }
 
-// A light surface with a pattern of its own for each name, so a texture's offset shows
-// (flowing water, a scrolling road) without art files.
+// The named surfaces above, or a light surface with a pattern of its own for each other name,
+// so a texture's offset shows (flowing water, a scrolling road) without art files.
 GLuint GlRender::textureFor(const std::string& name) {
     if (name.empty()) {
         return whiteTexture_;
@@ -452,6 +539,10 @@ GLuint GlRender::textureFor(const std::string& name) {
     }
     if (const ModelImage* image = modelImage(name)) {
         return uploadTexture(name, image->width, image->height, image->rgba.data());
+    }
+    if (name == "grass" || name == "road") {
+        const Surface s = name == "grass" ? grassSurface() : roadSurface();
+        return uploadTexture(name, s.width, s.height, s.rgba.data());
     }
     constexpr int kSize = 64;
     const uint64_t h = hashName(name);
@@ -517,12 +608,8 @@ void GlRender::drawCamera(const CameraDraw& draw) {
     }
     glBindVertexArray(0);
     if (viaWorld) {
-        // The resolve is the driver's work, like the draws.
-        const auto resolveStart = std::chrono::steady_clock::now();
+        const DriverTime time(building_.driverMs);
         resolveWorld();
-        building_.driverMs += std::chrono::duration<double, std::milli>(
-                                  std::chrono::steady_clock::now() - resolveStart)
-                                  .count();
     }
     building_.submitMs +=
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started)
@@ -531,6 +618,7 @@ void GlRender::drawCamera(const CameraDraw& draw) {
 }
 
 void GlRender::clearFor(const CameraDraw& draw) {
+    const DriverTime time(building_.driverMs);
     const Camera& camera = draw.camera;
     switch (camera.clear) {
     case Camera::Clear::Colour:
@@ -659,6 +747,7 @@ void GlRender::flushBatch(const BatchItem& first, size_t count) {
         glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_FALSE);
     }
     meshProgram_.set("uLit", first.lit ? 1.0f : 0.0f);
+    meshProgram_.set("uTransparent", first.transparent ? 1.0f : 0.0f);
     meshProgram_.set("uTerrain", first.terrain ? 1.0f : 0.0f);
     if (first.terrain) {
         const Material& m = *first.renderer->drawnMaterial();
@@ -686,16 +775,13 @@ void GlRender::fillInstances(const BatchItem* items, size_t count) {
 
 void GlRender::drawInstances(const Mesh& mesh, size_t count) {
     GpuMesh& gpu = upload(mesh);
-    const auto driverStart = std::chrono::steady_clock::now();
+    const DriverTime time(building_.driverMs);
     glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer_);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instances_.size() * sizeof(Instance)),
                  instances_.data(), GL_STREAM_DRAW);
     glBindVertexArray(gpu.vertexArray);
     glDrawElementsInstanced(GL_TRIANGLES, gpu.indexCount, GL_UNSIGNED_INT, nullptr,
                             static_cast<GLsizei>(count));
-    building_.driverMs +=
-        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - driverStart)
-            .count();
     ++building_.drawCalls;
     building_.instances += static_cast<int>(count);
 }
@@ -714,7 +800,7 @@ void GlRender::drawShadows(const CameraDraw& draw) {
     casterBatch_.clear();
     for (const MeshRenderer* r : casters_) {
         const Material* m = r->drawnMaterial();
-        if (m == nullptr || m->colour().a >= 1.0f) {
+        if (r->castShadows && (m == nullptr || m->colour().a >= 1.0f)) {
             casterBatch_.push_back({r->drawnMesh(), 0, true, false, false, r});
         }
     }
@@ -727,7 +813,10 @@ void GlRender::drawShadows(const CameraDraw& draw) {
     glDepthFunc(GL_LEQUAL);
     glDepthMask(GL_TRUE);
     glDisable(GL_CULL_FACE);
-    glClear(GL_DEPTH_BUFFER_BIT);
+    {
+        const DriverTime time(building_.driverMs);
+        glClear(GL_DEPTH_BUFFER_BIT);
+    }
     std::sort(casterBatch_.begin(), casterBatch_.end(),
               [](const BatchItem& a, const BatchItem& b) { return a.mesh < b.mesh; });
     shadowProgram_.use();

@@ -25,8 +25,8 @@
 // into the screen draw at, and their multisampling; their picture is then scaled into the screen,
 // where the UI is drawn at the screen's own resolution.
 //
-// [SECTION]s in the source: images, quality, meshes, textures, camera draws, shadows, particles,
-// trails, blits.
+// [SECTION]s in the source: named surfaces, images, quality, meshes, textures, camera draws,
+// shadows, particles, trails, blits.
 
 #include "engine/platform/desktop/gl.h"
 #include "engine/platform/desktop/gl_program.h"

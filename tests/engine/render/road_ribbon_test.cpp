@@ -1,6 +1,9 @@
 // Road ribbons: a strip of a given width along a path's spline, kept in step with the path.
 
+#include "engine/data/scene_file_loader.h"
 #include "engine/render/road_ribbon.h"
+#include "engine/render/terrain.h"
+#include "game/kinds.h"
 #include "tests/engine/render/render_fixture.h"
 
 #include <cmath>
@@ -71,10 +74,45 @@ TEST_F(RoadRibbonTest, AStraightPathGivesALevelStripOfTheWidthFacingUp) {
         const glm::vec3 face = glm::cross(v[t[i + 1]] - v[t[i]], v[t[i + 2]] - v[t[i]]);
         EXPECT_GT(face.y, 0.0f) << "triangle " << i / 3;
     }
-    // Texture: across 0..1, along one unit per width.
-    EXPECT_EQ(mesh.uvs()[0], glm::vec2(0, 0));
-    EXPECT_EQ(mesh.uvs()[1], glm::vec2(1, 0));
+    // Texture: the road across the middle of 0..1 (the verges take the rest), along one unit per
+    // width.
+    EXPECT_EQ(mesh.uvs()[0], glm::vec2(RoadRibbon::kRoadU0, 0));
+    EXPECT_EQ(mesh.uvs()[1], glm::vec2(RoadRibbon::kRoadU1, 0));
     EXPECT_NEAR(mesh.uvs().back().y, 40.0f / 6.0f, 1e-4);
+    EXPECT_FALSE(road.object().get<MeshRenderer>()->castShadows)
+        << "a road would shadow itself on slopes";
+}
+
+TEST_F(RoadRibbonTest, VergesSlopeFromTheRoadsEdgesIntoTheGround) {
+    RoadRibbon& road = makeRoad(&makePath({{0, 2, 0}, {0, 2, 20}}));
+    road.shoulder = 1.5f;
+    r.f.frame();
+
+    const Mesh& mesh = meshOf(road);
+    const size_t sections = static_cast<size_t>(road.sections());
+    ASSERT_EQ(mesh.vertices().size(), 4 * sections);
+    EXPECT_EQ(mesh.triangles().size(), 3 * (sections - 1) * 6) << "road and two verges";
+    for (size_t i = 0; i < sections; ++i) {
+        const glm::vec3 left = world(road, 2 * i);
+        const glm::vec3 right = world(road, 2 * i + 1);
+        const glm::vec3 outerLeft = world(road, 2 * sections + 2 * i);
+        const glm::vec3 outerRight = world(road, 2 * sections + 2 * i + 1);
+        EXPECT_NEAR(left.x, -3.0f, 1e-4) << i;
+        EXPECT_NEAR(outerLeft.x, -4.5f, 1e-4) << i;
+        EXPECT_NEAR(outerRight.x, 4.5f, 1e-4) << i;
+        EXPECT_NEAR(right.y, 2.1f, 1e-4) << i;
+        EXPECT_NEAR(outerLeft.y, 1.9f, 1e-4) << i << ": the outer edge sinks below the path";
+        EXPECT_NEAR(outerRight.y, 1.9f, 1e-4) << i;
+        EXPECT_EQ(mesh.uvs()[2 * sections + 2 * i].x, 0.0f);
+        EXPECT_EQ(mesh.uvs()[2 * sections + 2 * i + 1].x, 1.0f);
+        EXPECT_EQ(mesh.uvs()[2 * sections + 2 * i].y, mesh.uvs()[2 * i].y);
+    }
+    const auto v = mesh.vertices();
+    const auto t = mesh.triangles();
+    for (size_t i = 0; i < t.size(); i += 3) {
+        const glm::vec3 face = glm::cross(v[t[i + 1]] - v[t[i]], v[t[i + 2]] - v[t[i]]);
+        EXPECT_GT(face.y, 0.0f) << "triangle " << i / 3;
+    }
 }
 
 TEST_F(RoadRibbonTest, ThroughATurnEachSectionIsCentredOnTheSplineAcrossItsDirection) {
@@ -141,18 +179,27 @@ TEST_F(RoadRibbonTest, ABadPathOrSizeLeavesTheRoadEmptyWithOneLineUntilFixed) {
         float width;
         float spacing;
         const char* line;
+        float shoulder = 0.0f;
     };
     const std::vector<Case> cases = {
         {"no path", {}, false, 6.0f, 2.0f, "RoadRibbon on 'Road': path: not set"},
         {"one waypoint", {{0, 0, 0}}, true, 6.0f, 2.0f, "fewer than two distinct waypoints"},
         {"no width", {{0, 0, 0}, {0, 0, 9}}, true, 0.0f, 2.0f, "width: expected a number above 0"},
         {"no spacing", {{0, 0, 0}, {0, 0, 9}}, true, 6.0f, -1.0f, "segmentLength: expected"},
+        {"negative verge",
+         {{0, 0, 0}, {0, 0, 9}},
+         true,
+         6.0f,
+         2.0f,
+         "shoulder: expected a number of 0 or more",
+         -1.0f},
     };
     for (const Case& c : cases) {
         r.f.reset();
         PathContainer& path = makePath(c.points);
         RoadRibbon& road = makeRoad(c.setPath ? &path : nullptr, c.width);
         road.segmentLength = c.spacing;
+        road.shoulder = c.shoulder;
         r.f.frames(3);
 
         EXPECT_EQ(road.sections(), 0) << c.what;
@@ -207,6 +254,46 @@ TEST(RoadRibbonScene, ASceneFileLaysTheRoadAlongAPathOfChildWaypoints) {
     auto* road = r.rt().findById("road")->get<RoadRibbon>();
     EXPECT_GT(road->sections(), 10);
     EXPECT_EQ(r.drawn(), std::vector<std::string>{"Road"});
+}
+
+} // namespace
+
+namespace {
+
+// The shipped level's roads over its ground: along every road, including its ends, the road
+// lies just above the ground and its verges' outer edges just below it, so no edge floats and
+// none is buried deep.
+TEST(ShippedRoads, LieOnTheGroundFromEndToEnd) {
+    testing_support::RuntimeFixture f(CONVOY_ASSETS);
+    game::registerGameKinds(f.kinds);
+    ASSERT_TRUE(f.rt().model<engine::SceneFileLoader>().loadNow("1.Gameplay"));
+    for (const char* id : {"environment", "level0", "level1", "level2"}) {
+        f.rt().findById(id)->setActive(true);
+    }
+    f.frame();
+    const std::vector<Terrain*> grounds = f.rt().findAll<Terrain>();
+    ASSERT_EQ(grounds.size(), 1U);
+    const Terrain& ground = *grounds[0];
+    const std::vector<RoadRibbon*> roads = f.rt().findAll<RoadRibbon>();
+    ASSERT_FALSE(roads.empty());
+    for (const RoadRibbon* road : roads) {
+        const Mesh& mesh = *road->object().get<MeshRenderer>()->drawnMesh();
+        const size_t roadVertices = 2 * static_cast<size_t>(road->sections());
+        ASSERT_GT(road->shoulder, 0.0f) << road->object().path();
+        ASSERT_EQ(mesh.vertices().size(), 2 * roadVertices) << road->object().path();
+        for (size_t i = 0; i < mesh.vertices().size(); ++i) {
+            const glm::vec3 p = road->transform().transformPoint(mesh.vertices()[i]);
+            const float above = p.y - ground.heightAt(p.x, p.z);
+            if (i < roadVertices) {
+                EXPECT_GT(above, 0.0f) << road->object().path() << " vertex " << i;
+                EXPECT_LE(above, road->lift + 1e-3f) << road->object().path() << " vertex " << i;
+            } else {
+                EXPECT_LE(above, 0.0f) << road->object().path() << " verge vertex " << i;
+                EXPECT_GE(above, -road->lift - 1e-3f)
+                    << road->object().path() << " verge vertex " << i;
+            }
+        }
+    }
 }
 
 } // namespace

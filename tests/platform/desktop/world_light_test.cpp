@@ -9,6 +9,7 @@
 #include "tests/support/display_lock.h"
 #include "tests/support/runtime_fixture.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -116,6 +117,43 @@ TEST(WorldLight, TheGroundBesideACarIsDarkerWhereItsShadowFallsOnlyAtLevelsWithS
     }
 }
 
+// Hills under a low sun, seen from above: with nothing standing on them, the ground at a level
+// with shadows shows as it does at one without, with no bands of the ground's own shadow (acne).
+TEST(WorldLight, SunlitHillsShowNoShadowOfTheirOwn) {
+    if (engine::displayDriver().empty()) {
+        GTEST_SKIP() << "no display; ./test starts Xvfb for this, or set DISPLAY";
+    }
+    const testing_support::TempDir dir;
+    dir.write("build.json", R"({ "scenes": ["Shade"] })");
+    dir.write("materials/Grass.json", R"({ "colour": [0.6, 0.6, 0.6] })");
+    dir.write("scenes/Shade.json", R"({ "objects": [
+  { "id": "camera", "transform": { "position": [0, 60, 0], "rotation": [90, 0, 0] },
+    "components": [ { "kind": "Camera", "clearColour": [0, 0, 0], "farClip": 200 } ] },
+  { "id": "sun", "transform": { "rotation": [25, 30, 0] }, "components": [ { "kind": "Light" } ] },
+  { "id": "ground", "components": [
+    { "kind": "MeshRenderer", "material": "@material/Grass" },
+    { "kind": "Terrain", "size": [200, 200], "cellSize": 4, "hillHeight": 14, "hillSpacing": 50 } ] }
+] })");
+    const auto meanGreen = [](const engine::RgbaImage& image) {
+        double sum = 0;
+        int count = 0;
+        for (int y = image.height / 4; y < 3 * image.height / 4; ++y) {
+            for (int x = image.width / 4; x < 3 * image.width / 4; ++x) {
+                sum += image.pixels[(static_cast<size_t>(y) * static_cast<size_t>(image.width) +
+                                     static_cast<size_t>(x)) *
+                                        4 +
+                                    1];
+                ++count;
+            }
+        }
+        return sum / count;
+    };
+    const double withoutShadows = meanGreen(drawScene(dir, 0));
+    const double withShadows = meanGreen(drawScene(dir, 1));
+    ASSERT_GT(withoutShadows, 60.0) << "the hills show, lit";
+    EXPECT_NEAR(withShadows, withoutShadows, 0.03 * withoutShadows);
+}
+
 int brightness(const engine::RgbaImage& image, int x, int y) {
     const size_t at =
         (static_cast<size_t>(y) * static_cast<size_t>(image.width) + static_cast<size_t>(x)) * 4;
@@ -150,6 +188,14 @@ TEST(WorldLight, InTheThermalViewADarkCarIsHotAndThePaleGroundAndSkyAreCold) {
     const int ground = brightness(shot, 160, 170);
     EXPECT_GT(car, 2 * sky) << car << " against the sky's " << sky;
     EXPECT_GT(car, 2 * ground) << car << " against the ground's " << ground;
+    // Nowhere on the ground, in front of the car: no row of an opaque face reads hot.
+    int hottestGround = 0;
+    for (int y = 150; y < shot.height; ++y) {
+        for (int x = 0; x < shot.width; ++x) {
+            hottestGround = std::max(hottestGround, brightness(shot, x, y));
+        }
+    }
+    EXPECT_LT(3 * hottestGround, 2 * car) << hottestGround << " against the car's " << car;
 }
 
 } // namespace
