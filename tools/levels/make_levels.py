@@ -350,7 +350,7 @@ def level_template(n, spec):
          "components": [{"kind": "MeshRenderer", "mesh": "@mesh/plane",
                          "material": "@material/Road"},
                         {"kind": "RoadRibbon", "path": "#path:PathContainer", "width": 9,
-                         "segmentLength": 2, "lift": 0.05}]},
+                         "segmentLength": 2, "lift": 0.05, "shoulder": 1.5}]},
         {"id": "spawn", "name": "SpawnPoint",
          "transform": {"position": xyz(points[0]), "rotation": [0, heading(start_dir), 0]}},
     ]

@@ -260,37 +260,49 @@ TEST(RoadRibbonScene, ASceneFileLaysTheRoadAlongAPathOfChildWaypoints) {
 
 namespace {
 
-// The shipped level's roads over its ground: along every road, including its ends, the road
+// The shipped levels' roads over their ground: along every road, including its ends, the road
 // lies just above the ground and its verges' outer edges just below it, so no edge floats and
 // none is buried deep.
 TEST(ShippedRoads, LieOnTheGroundFromEndToEnd) {
     testing_support::RuntimeFixture f(CONVOY_ASSETS);
     game::registerGameKinds(f.kinds);
     ASSERT_TRUE(f.rt().model<engine::SceneFileLoader>().loadNow("1.Gameplay"));
-    for (const char* id : {"environment", "level0", "level1", "level2"}) {
-        f.rt().findById(id)->setActive(true);
+    f.rt().findById("environment")->setActive(true);
+    for (int level = 0; level < 10; ++level) {
+        f.rt().findById("level" + std::to_string(level))->setActive(true);
     }
     f.frame();
     const std::vector<Terrain*> grounds = f.rt().findAll<Terrain>();
-    ASSERT_EQ(grounds.size(), 1U);
-    const Terrain& ground = *grounds[0];
+    ASSERT_FALSE(grounds.empty());
+    const auto groundUnder = [&grounds](glm::vec3 p) -> const Terrain* {
+        for (const Terrain* t : grounds) {
+            const glm::vec3 c = t->transform().position();
+            if (std::abs(p.x - c.x) < t->size.x / 2 && std::abs(p.z - c.z) < t->size.y / 2) {
+                return t;
+            }
+        }
+        return nullptr;
+    };
     const std::vector<RoadRibbon*> roads = f.rt().findAll<RoadRibbon>();
-    ASSERT_FALSE(roads.empty());
+    ASSERT_GE(roads.size(), 9U);
     for (const RoadRibbon* road : roads) {
+        SCOPED_TRACE(road->object().path());
         const Mesh& mesh = *road->object().get<MeshRenderer>()->drawnMesh();
         const size_t roadVertices = 2 * static_cast<size_t>(road->sections());
-        ASSERT_GT(road->shoulder, 0.0f) << road->object().path();
-        ASSERT_EQ(mesh.vertices().size(), 2 * roadVertices) << road->object().path();
+        ASSERT_GT(road->shoulder, 0.0f);
+        ASSERT_GT(roadVertices, 0U);
+        ASSERT_EQ(mesh.vertices().size(), 2 * roadVertices);
         for (size_t i = 0; i < mesh.vertices().size(); ++i) {
             const glm::vec3 p = road->transform().transformPoint(mesh.vertices()[i]);
-            const float above = p.y - ground.heightAt(p.x, p.z);
+            const Terrain* ground = groundUnder(p);
+            ASSERT_NE(ground, nullptr) << "vertex " << i;
+            const float above = p.y - ground->heightAt(p.x, p.z);
             if (i < roadVertices) {
-                EXPECT_GT(above, 0.0f) << road->object().path() << " vertex " << i;
-                EXPECT_LE(above, road->lift + 1e-3f) << road->object().path() << " vertex " << i;
+                EXPECT_GT(above, 0.0f) << "vertex " << i;
+                EXPECT_LE(above, road->lift + 1e-3f) << "vertex " << i;
             } else {
-                EXPECT_LE(above, 0.0f) << road->object().path() << " verge vertex " << i;
-                EXPECT_GE(above, -road->lift - 1e-3f)
-                    << road->object().path() << " verge vertex " << i;
+                EXPECT_LE(above, 0.0f) << "verge vertex " << i;
+                EXPECT_GE(above, -road->lift - 1e-3f) << "verge vertex " << i;
             }
         }
     }
