@@ -21,11 +21,12 @@ using engine::Json;
 // The type as the reference writes it: "number", "list of component PathMover", "asset clip".
 std::string typeName(const engine::TypeDesc& type, const engine::KindRegistry& kinds) {
     using engine::ValueKind;
+    const std::string bounds = type.describeBounds();
     switch (type.kind) {
     case ValueKind::Number:
-        return "number";
+        return bounds.empty() ? "number" : "number " + bounds;
     case ValueKind::Integer:
-        return "integer";
+        return bounds.empty() ? "integer" : "integer " + bounds;
     case ValueKind::Bool:
         return "bool";
     case ValueKind::String:
@@ -47,7 +48,8 @@ std::string typeName(const engine::TypeDesc& type, const engine::KindRegistry& k
     case ValueKind::Asset:
         return std::string("asset ") + type.assetKind;
     case ValueKind::List:
-        return "list of " + (type.element ? typeName(*type.element, kinds) : "values");
+        return "list of " + (type.element ? typeName(*type.element, kinds) : "values") +
+               (bounds.empty() ? "" : ", " + bounds + " items");
     case ValueKind::Event:
         return "event";
     case ValueKind::Record: {

@@ -26,6 +26,7 @@
 #include "engine/render/particle_system.h"
 #include "engine/render/render_setup.h"
 #include "engine/render/road_ribbon.h"
+#include "engine/render/scenery_spread.h"
 #include "engine/render/sky.h"
 #include "engine/render/terrain.h"
 #include "engine/render/trail_renderer.h"
@@ -79,6 +80,7 @@ void registerEngineKinds(KindRegistry& registry) {
     Sky::describe(registry);
     RoadRibbon::describe(registry);
     Terrain::describe(registry);
+    ScenerySpread::describe(registry);
     ImageEffect::describe(registry);
 }
 

@@ -577,11 +577,19 @@ private:
             why = "expected " + type.describe() + ", got " + describeType(v);
             return false;
         };
+        const auto bounded = [&](double value, const std::string& got) {
+            if (type.withinBounds(value)) {
+                return true;
+            }
+            why = "expected " + type.describe() + ", got " + got;
+            return false;
+        };
         switch (type.kind) {
         case ValueKind::Number:
-            return v.is_number() || expected();
+            return (v.is_number() || expected()) && bounded(v.get<double>(), v.dump());
         case ValueKind::Integer:
-            return (v.is_number_integer() && v >= INT32_MIN && v <= INT32_MAX) || expected();
+            return ((v.is_number_integer() && v >= INT32_MIN && v <= INT32_MAX) || expected()) &&
+                   bounded(v.get<double>(), v.dump());
         case ValueKind::Bool:
             return v.is_boolean() || expected();
         case ValueKind::String:
@@ -602,6 +610,9 @@ private:
         case ValueKind::List:
             if (!v.is_array()) {
                 return expected();
+            }
+            if (!bounded(static_cast<double>(v.size()), std::to_string(v.size()) + " items")) {
+                return false;
             }
             for (size_t i = 0; i < v.size(); ++i) {
                 if (!checkValue(v[i], *type.element, why)) {

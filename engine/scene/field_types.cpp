@@ -4,15 +4,17 @@
 #include "engine/scene/runtime.h"
 
 #include <cstdlib>
+#include <sstream>
 
 namespace engine {
 
 std::string TypeDesc::describe() const {
+    const std::string bounds = describeBounds();
     switch (kind) {
     case ValueKind::Number:
-        return "a number";
+        return bounds.empty() ? "a number" : "a number " + bounds;
     case ValueKind::Integer:
-        return "an integer";
+        return bounds.empty() ? "an integer" : "an integer " + bounds;
     case ValueKind::Bool:
         return "true or false";
     case ValueKind::String:
@@ -30,7 +32,8 @@ std::string TypeDesc::describe() const {
     case ValueKind::Asset:
         return std::string("an asset reference \"@") + assetKind + "/name\" or null";
     case ValueKind::List:
-        return "a list of " + (element ? element->describe() : std::string("values"));
+        return "a list of " + (element ? element->describe() : std::string("values")) +
+               (bounds.empty() ? "" : ", " + bounds + " items");
     case ValueKind::Event:
         return "a list of calls {\"target\": \"#id:Kind\", \"call\": \"operation\", \"args\": []}";
     case ValueKind::Record: {
@@ -49,6 +52,30 @@ std::string TypeDesc::describe() const {
     }
     }
     return "a value";
+}
+
+namespace {
+
+// 2000, 0.5, -1e-06: no trailing zeros.
+std::string boundText(double value) {
+    std::ostringstream text;
+    text << value;
+    return text.str();
+}
+
+} // namespace
+
+std::string TypeDesc::describeBounds() const {
+    if (least && most) {
+        return "from " + boundText(*least) + " to " + boundText(*most);
+    }
+    if (least) {
+        return boundText(*least) + " or more";
+    }
+    if (most) {
+        return "at most " + boundText(*most);
+    }
+    return {};
 }
 
 int TypeDesc::enumIndex(std::string_view name) const {

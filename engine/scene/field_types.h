@@ -23,6 +23,7 @@
 #include <glm/glm.hpp>
 #include <memory>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -81,9 +82,20 @@ struct TypeDesc {
     const RecordDesc* record = nullptr;
     // A text that names a scene of the build's list.
     bool namesScene = false;
+    // Numbers and integers: the least and greatest value a file may give; lists: the fewest and
+    // most items. No bound when not set.
+    std::optional<double> least;
+    std::optional<double> most;
 
     // "a number", "a list of numbers", "a reference \"#id:Convey\"", for error lines and docs.
     std::string describe() const;
+    // The bounds as the reference and error lines write them: "from 0 to 2000", "0 or more",
+    // "at most 5"; empty without bounds.
+    std::string describeBounds() const;
+    // Whether `value` (a number, or a list's item count) lies within the bounds.
+    bool withinBounds(double value) const {
+        return (!least || value >= *least) && (!most || value <= *most);
+    }
     int enumIndex(std::string_view name) const;
 };
 
@@ -371,6 +383,13 @@ public:
 
     RecordBuilder& named(const char* name) {
         desc_.name = name;
+        return *this;
+    }
+
+    // Bounds of the field just described, as a kind's field takes them (KindBuilder::bounded).
+    RecordBuilder& bounded(std::optional<double> least, std::optional<double> most = std::nullopt) {
+        desc_.fields.back().type.least = least;
+        desc_.fields.back().type.most = most;
         return *this;
     }
 

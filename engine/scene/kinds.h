@@ -147,6 +147,14 @@ public:
         return *this;
     }
 
+    // Bounds of the field just described: a number's or an integer's value, or a list's number of
+    // items. A file's value out of them is an error naming the field, as a wrong type is.
+    KindBuilder& bounded(std::optional<double> least, std::optional<double> most = std::nullopt) {
+        kind_.fields.back().type.least = least;
+        kind_.fields.back().type.most = most;
+        return *this;
+    }
+
     // A value the kind reports (state, not a setting): readable by watches, not set by files.
     template <class F> KindBuilder& property(const char* name, F getter) {
         kind_.fields.push_back(FieldDesc{

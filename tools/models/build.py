@@ -19,6 +19,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 
 import characters  # noqa: E402
+import scenery  # noqa: E402
 import shapes  # noqa: E402
 
 OUT = os.path.join(HERE, "..", "..", "assets", "models")
@@ -304,6 +305,7 @@ def main():
     helicopter()
     road_bomb()
     characters.build(sys.modules[__name__])
+    scenery.build(sys.modules[__name__])
 
 
 main()
