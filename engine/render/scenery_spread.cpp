@@ -107,7 +107,8 @@ void describeRecord(RecordBuilder<SceneryModel>& r) {
     r.named("SceneryModel")
         .field("model", &SceneryModel::model)
         .field("weight", &SceneryModel::weight)
-        .bounded(0.0);
+        .bounded(0.0)
+        .field("faceRoad", &SceneryModel::faceRoad);
 }
 
 void describeRecord(RecordBuilder<SceneryAvoid>& r) {
@@ -346,7 +347,10 @@ void ScenerySpread::row(Random& random, float totalWeight) {
 bool ScenerySpread::tryPlace(const Candidate& candidate, Random& random, bool spaced) {
     const float scale = 1.0f + jittered(random, std::clamp(scaleJitter, 0.0f, 0.9f));
     const float facing = glm::degrees(std::atan2(candidate.toRoad.x, candidate.toRoad.z));
-    const float yaw = facing + jittered(random, std::clamp(yawJitter, 0.0f, 180.0f));
+    const float turn = random.value();
+    const float yaw = models[static_cast<size_t>(candidate.model)].faceRoad
+                          ? facing + std::clamp(yawJitter, 0.0f, 180.0f) * (2.0f * turn - 1.0f)
+                          : 360.0f * turn;
     const float radius = radii_[static_cast<size_t>(candidate.model)] * scale;
     glm::vec3 at = candidate.base - candidate.toRoad * candidate.offset;
     if (!clearOfPaths(at, radius) || (spaced && !clearOfInstances(at, radius))) {

@@ -5,8 +5,8 @@
 //
 // Two modes. Scatter places `count` instances at random along the paths, on the sides asked for,
 // each with its centre at a distance from the path's centre line within the band `near`..`far`,
-// its model drawn by weight, turned to face the road give or take `yawJitter` degrees and scaled
-// by 1 give or take `scaleJitter`; a spot where the instance's footprint would meet one placed
+// its model drawn by weight, turned to face the road give or take `yawJitter` degrees (or any way,
+// for a model that does not face the road) and scaled by 1 give or take `scaleJitter`; a spot where the instance's footprint would meet one placed
 // before is tried again elsewhere, a few times. Row places an instance every `spacing` along each
 // path at `offset` from its centre line, facing the road: fence sections end to end, or poles.
 //
@@ -39,10 +39,12 @@ namespace engine {
 class KindRegistry;
 class Terrain;
 
-// A model of a spread and how often it is drawn against the others.
+// A model of a spread, how often it is drawn against the others, and whether it turns its front
+// to the road (a building) or any way at all (a tree, a rock).
 struct SceneryModel {
     AssetRef<Model> model;
     float weight = 1.0f;
+    bool faceRoad = true;
 };
 
 // A path to keep clear of, and by how much.

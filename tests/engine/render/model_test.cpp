@@ -344,7 +344,10 @@ TEST(ShippedModels, EachBodyStaysInsideItsCollider) {
         const std::optional<Bounds> box = colliderBox(r->object());
         seen.insert(r->model()->name());
         if (!box) {
-            EXPECT_EQ(r->model()->name(), "Gun") << r->object().path() << ": no collider";
+            // The player's gun is held, not solid; a destination's gate spans the road, where
+            // nothing solid may stand.
+            EXPECT_TRUE(r->model()->name() == "Gun" || r->model()->name() == "CheckpointGate")
+                << r->object().path() << ": no collider";
             continue;
         }
         // A person stays inside whole; a vehicle's wheels, rotors and gunman may reach out.
@@ -360,9 +363,9 @@ TEST(ShippedModels, EachBodyStaysInsideItsCollider) {
         }
     }
     // The convoy's two kinds of car, the enemy vehicle, the helicopter, the bomb, the walking
-    // levels' two characters and the player's gun.
+    // levels' two characters, the player's gun, the yard's buildings and the destinations' gate.
     for (const char* name : {"EscortCar", "ArmouredCar", "Pickup", "Helicopter", "RoadBomb",
-                             "Hiker", "Ranger", "Gun"}) {
+                             "Hiker", "Ranger", "Gun", "Barn", "House", "CheckpointGate"}) {
         EXPECT_TRUE(seen.contains(name)) << name;
     }
 }

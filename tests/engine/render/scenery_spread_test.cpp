@@ -2,11 +2,14 @@
 // road and of each other, standing on the ground, baked into a few meshes; bad fields named by the
 // reader; and the shipped scenery models' sizes.
 
+#include "engine/data/scene_file_loader.h"
 #include "engine/data/scene_reader.h"
+#include "engine/physics/box_collider.h"
 #include "engine/render/model.h"
 #include "engine/render/scenery_spread.h"
 #include "engine/render/terrain.h"
 #include "engine/scene/scene_object.h"
+#include "game/kinds.h"
 #include "tests/engine/render/render_fixture.h"
 
 #include <cmath>
@@ -52,7 +55,9 @@ public:
     }
     ScenerySpread& scatter(int seed) {
         ScenerySpread& s = spread(SceneryMode::Scatter);
-        s.models = {{model("House"), 1}, {model("TreePine"), 2}, {model("RockRound"), 1}};
+        s.models = {{model("House"), 1},
+                    {model("TreePine"), 2, false},
+                    {model("RockRound"), 1, false}};
         s.count = 60;
         s.near = 10;
         s.far = 35;
@@ -131,8 +136,9 @@ TEST(ScenerySpread, AScatterKeepsClearOfEveryRoadAndOfItselfOnBothSidesWithinIts
         models.insert(p.model);
         EXPECT_GE(p.scale, 0.8f - 1e-5f);
         EXPECT_LE(p.scale, 1.2f + 1e-5f);
-        // On the first straight, the front faces the road (the line x = 0), give or take 20°.
-        if (p.position.z > 20 && p.position.z < 100) {
+        // On the first straight, a house's front faces the road (the line x = 0), give or take
+        // 20°; trees and rocks face any way.
+        if (p.model == 0 && p.position.z > 20 && p.position.z < 100) {
             const float towards = p.position.x < 0 ? 90.0f : -90.0f;
             EXPECT_LE(std::abs(std::remainder(p.yaw - towards, 360.0f)), 20.0f + 1e-3f)
                 << "instance " << i;
@@ -293,7 +299,8 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, ScenerySpreadFile,
     testing::Values(
         BadField{R"("mode": "Scatter", "models": [])",
-                 "models: expected a list of a SceneryModel {model, weight}, 1 or more items, got "
+                 "models: expected a list of a SceneryModel {model, weight, faceRoad}, 1 or more items, "
+                 "got "
                  "0 items"},
         BadField{R"("models": [{ "model": "@model/House" }, { "model": "@model/Castle" }])",
                  "models: item 1: model: no model asset \"Castle\""},
@@ -391,6 +398,61 @@ TEST(ShippedSceneryModels, FenceSectionsMeetEndToEndAndTheGateLeavesTheRoadOpen)
         }
     }
     EXPECT_GE(beam, 5.0f) << "the lowest point above the road";
+}
+
+// [SECTION] The gameplay scene's scenery
+
+// Every spread of every level places all it was asked for, and nothing stands on a road or an
+// enemy's track of its level (each a path near the ground: the road, 9 m wide, and the enemies'
+// tracks, cars 2.2 m wide), nor on a solid thing of the level (a practice target, a wall).
+TEST(GameplayScenery, EveryLevelsScenerySitsClearOfItsRoadsTracksAndSolids) {
+    testing_support::RuntimeFixture f(CONVOY_ASSETS);
+    game::registerGameKinds(f.kinds);
+    ASSERT_TRUE(f.rt().model<SceneFileLoader>().loadNow("1.Gameplay"));
+    std::vector<ScenerySpread*> spreads;
+    for (SceneObject* root : f.rt().activeScene().roots()) {
+        root->getAllInChildren(spreads, true);
+    }
+    ASSERT_GE(spreads.size(), 9U) << "a scatter, a fence row and a pole row in levels 0 to 2";
+    for (ScenerySpread* spread : spreads) {
+        spread->rebuild();
+        const std::string where = spread->object().path();
+        if (spread->mode == SceneryMode::Scatter) {
+            EXPECT_EQ(static_cast<int>(spread->placements().size()), spread->count) << where;
+        } else {
+            EXPECT_FALSE(spread->placements().empty()) << where;
+        }
+        SceneObject* level = &spread->object();
+        while (level->parent() != nullptr) {
+            level = level->parent();
+        }
+        std::vector<PathContainer*> paths;
+        level->getAllInChildren(paths, true);
+        std::vector<BoxCollider*> solids;
+        level->getAllInChildren(solids, true);
+        const PathContainer* road = level->child(0)->get<PathContainer>();
+        for (const SceneryPlacement& p : spread->placements()) {
+            for (const PathContainer* path : paths) {
+                if (path->spline().points().front().y > 2.0f) {
+                    continue; // a helicopter's
+                }
+                const float keep = path == road ? 4.5f : 1.1f;
+                EXPECT_GE(nearestOn(*path, p.position).distance, keep + p.radius)
+                    << where << " at " << p.position.x << ", " << p.position.z << " on "
+                    << path->object().path();
+            }
+            for (const BoxCollider* solid : solids) {
+                if (solid->isTrigger) {
+                    continue;
+                }
+                const glm::vec3 at = solid->transform().position();
+                EXPECT_GE(glm::length(glm::vec2(at.x - p.position.x, at.z - p.position.z)),
+                          p.radius + 1.0f)
+                    << where << " on " << solid->object().path();
+            }
+        }
+    }
+    EXPECT_FALSE(f.logs().contains("ScenerySpread")) << "no spread ran short of room";
 }
 
 } // namespace
