@@ -1,6 +1,7 @@
 // Rendering figures of the desktop backend on a display (Xvfb with Mesa's software renderer
 // here): draw calls and CPU time of the render submission a frame, and frames a second, on a
-// heavy level (200 enemy cars, 20 helicopters) and a typical one (20 and 20), each with the
+// heavy level (200 enemy cars, 20 helicopters) and a typical one (20 and 20), both with the
+// scenery of a level along their road (buildings, trees and rocks, fences and poles), each with the
 // thermal effect off and on, at 1280x720 and a graphics quality level (Medium, 1, unless told:
 // shadows on). Not a test: it prints one line a case.
 //
@@ -14,6 +15,7 @@
 #include "engine/render/mesh_renderer.h"
 #include "engine/render/render_model.h"
 #include "engine/render/road_ribbon.h"
+#include "engine/render/scenery_spread.h"
 #include "engine/render/sky.h"
 #include "engine/scene/kinds.h"
 #include "engine/scene/runtime.h"
@@ -77,6 +79,44 @@ void helicopter(Runtime& rt, glm::vec3 at, AssetRef<Material> body, AssetRef<Mat
     part(rt, h, "box", dark, {0, 1.3f, 0}, {9, 0.1f, 0.4f});
 }
 
+// The shipped levels' scenery, as densely as they place it, along the bench's road.
+void scenery(Runtime& rt, PathContainer& road) {
+    const auto model = [&rt](const char* name) {
+        return AssetRef<Model>(rt.assets().find<Model>(name));
+    };
+    const auto spread = [&rt, &road](SceneryMode mode) -> ScenerySpread& {
+        ScenerySpread& s = rt.createObject("scenery").add<ScenerySpread>();
+        s.mode = mode;
+        s.paths = {refTo(road)};
+        return s;
+    };
+    ScenerySpread& scatter = spread(SceneryMode::Scatter);
+    scatter.models = {{model("House"), 3},
+                      {model("Shop"), 2},
+                      {model("Flats"), 1},
+                      {model("Barn"), 1},
+                      {model("WaterTower"), 1},
+                      {model("Silo"), 1},
+                      {model("TreeBroadleaf"), 6, false},
+                      {model("TreePine"), 5, false},
+                      {model("RockRound"), 1.5f, false},
+                      {model("RockFlat"), 1.5f, false}};
+    scatter.count = 360;
+    scatter.clearance = 12;
+    scatter.near = 15;
+    scatter.far = 60;
+    scatter.scaleJitter = 0.2f;
+    scatter.yawJitter = 10;
+    ScenerySpread& fences = spread(SceneryMode::Row);
+    fences.models = {{model("Fence"), 1}};
+    fences.sides = ScenerySides::Left;
+    fences.offset = 9.5f;
+    ScenerySpread& poles = spread(SceneryMode::Row);
+    poles.models = {{model("Pole"), 1}};
+    poles.sides = ScenerySides::Right;
+    poles.spacing = 32;
+}
+
 struct Figures {
     double fps = 0.0;
     double drawCalls = 0.0;
@@ -96,7 +136,7 @@ Figures measure(int cars, int helicopters, bool thermal, int frames, int quality
     registerEngineKinds(kinds);
     Figures f;
     {
-        Runtime rt(kinds, {});
+        Runtime rt(kinds, {std::filesystem::path(CONVOY_SOURCE_DIR) / "assets"});
         rt.log().setEcho(false);
         if (!platform->install(rt, error)) {
             return {};
@@ -135,6 +175,7 @@ Figures measure(int cars, int helicopters, bool thermal, int frames, int quality
         SceneObject& road = rt.createObject("road");
         road.add<MeshRenderer>().setSharedMaterial(material(rt, "Road", {0.2f, 0.2f, 0.22f, 1}));
         road.add<RoadRibbon>().path = refTo(container);
+        scenery(rt, container);
         const AssetRef<Material> paints[] = {material(rt, "Red", {0.8f, 0.1f, 0.1f, 1}),
                                              material(rt, "Grey", {0.5f, 0.5f, 0.5f, 1}),
                                              material(rt, "White", {0.9f, 0.9f, 0.9f, 1})};

@@ -147,7 +147,18 @@ void ScenerySpread::describe(KindRegistry& registry) {
         .field("offset", &ScenerySpread::offset)
         .bounded(0.0)
         .op("rebuild", &ScenerySpread::rebuild)
-        .property("placed", [](const ScenerySpread& s) { return s.placements().size(); });
+        .property("placed", [](const ScenerySpread& s) { return s.placements().size(); })
+        .property("triangles", [](const ScenerySpread& s) { return s.triangleCount(); });
+}
+
+size_t ScenerySpread::triangleCount() const {
+    size_t triangles = 0;
+    for (const Ref<SceneObject>& batch : batches_) {
+        if (const SceneObject* o = batch.get()) {
+            triangles += o->get<MeshRenderer>()->drawnMesh()->triangles().size() / 3;
+        }
+    }
+    return triangles;
 }
 
 void ScenerySpread::onStart() {

@@ -6,9 +6,10 @@
 // Two modes. Scatter places `count` instances at random along the paths, on the sides asked for,
 // each with its centre at a distance from the path's centre line within the band `near`..`far`,
 // its model drawn by weight, turned to face the road give or take `yawJitter` degrees (or any way,
-// for a model that does not face the road) and scaled by 1 give or take `scaleJitter`; a spot where the instance's footprint would meet one placed
-// before is tried again elsewhere, a few times. Row places an instance every `spacing` along each
-// path at `offset` from its centre line, facing the road: fence sections end to end, or poles.
+// for a model that does not face the road) and scaled by 1 give or take `scaleJitter`; a spot where
+// the instance's footprint would meet one placed before is tried again elsewhere, a few times. Row
+// places an instance every `spacing` along each path at `offset` from its centre line, facing the
+// road: fence sections end to end, or poles.
 //
 // In both, no footprint (the circle about the model's origin that holds its vertices, scaled) comes
 // within `clearance` of the centre line of any of the paths, nor within an `avoid` entry's own
@@ -106,6 +107,8 @@ public:
     std::span<const SceneryPlacement> placements() const { return placed_; }
     // The baked meshes' renderers' objects, children of this one.
     std::span<const Ref<SceneObject>> batches() const { return batches_; }
+    // The baked meshes' triangles, for budgets.
+    size_t triangleCount() const;
 
     void onStart() override;
 

@@ -55,9 +55,8 @@ public:
     }
     ScenerySpread& scatter(int seed) {
         ScenerySpread& s = spread(SceneryMode::Scatter);
-        s.models = {{model("House"), 1},
-                    {model("TreePine"), 2, false},
-                    {model("RockRound"), 1, false}};
+        s.models = {
+            {model("House"), 1}, {model("TreePine"), 2, false}, {model("RockRound"), 1, false}};
         s.count = 60;
         s.near = 10;
         s.far = 35;
@@ -298,10 +297,11 @@ TEST_P(ScenerySpreadFile, ABadFieldIsOneLineNamingTheObjectAndTheField) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, ScenerySpreadFile,
     testing::Values(
-        BadField{R"("mode": "Scatter", "models": [])",
-                 "models: expected a list of a SceneryModel {model, weight, faceRoad}, 1 or more items, "
-                 "got "
-                 "0 items"},
+        BadField{
+            R"("mode": "Scatter", "models": [])",
+            "models: expected a list of a SceneryModel {model, weight, faceRoad}, 1 or more items, "
+            "got "
+            "0 items"},
         BadField{R"("models": [{ "model": "@model/House" }, { "model": "@model/Castle" }])",
                  "models: item 1: model: no model asset \"Castle\""},
         BadField{R"("models": [{ "model": "@model/House", "weight": -1 }])",
