@@ -143,7 +143,7 @@ void ScenerySpread::describe(KindRegistry& registry) {
         .field("far", &ScenerySpread::far)
         .bounded(0.0)
         .field("spacing", &ScenerySpread::spacing)
-        .bounded(0.5)
+        .bounded(kLeastSpacing)
         .field("offset", &ScenerySpread::offset)
         .bounded(0.0)
         .op("rebuild", &ScenerySpread::rebuild)
@@ -331,20 +331,21 @@ void ScenerySpread::row(Random& random, float totalWeight) {
     if (sides != ScenerySides::Left) {
         sideSigns.push_back(1.0f);
     }
+    const float step = std::max(spacing, kLeastSpacing);
     for (const Ref<PathContainer>& path : paths) {
         if (!path) {
             continue;
         }
         const Spline& spline = path->spline();
         for (const float side : sideSigns) {
-            for (float at = 0.5f * spacing; at < spline.length(); at += spacing) {
+            for (float at = 0.5f * step; at < spline.length(); at += step) {
                 if (static_cast<int>(placed_.size()) >= kMaxInstances) {
                     log().warning(runtime().describe(*this) + ": spacing: the row stops at " +
                                   std::to_string(kMaxInstances) + " instances");
                     return;
                 }
                 Candidate candidate;
-                candidate.offset = offset;
+                candidate.offset = std::max(0.0f, offset);
                 candidate.model = pickModel(random, totalWeight);
                 glm::vec3 direction;
                 spline.pointAndDirectionAt(at, candidate.base, direction);

@@ -78,6 +78,8 @@ public:
     // The most instances a spread places: a file's `count` may not be larger, and a row stops
     // there.
     static constexpr int kMaxInstances = 2000;
+    // The closest a row's instances stand, along the path.
+    static constexpr float kLeastSpacing = 0.5f;
     // The side of the squares whose instances share a baked mesh.
     static constexpr float kChunkSize = 128.0f;
 
