@@ -3,6 +3,7 @@
 #include "app/dialog_presser.h"
 #include "app/gunner.h"
 #include "app/menu_player.h"
+#include "app/store_player.h"
 #include "app/walker.h"
 
 #include <algorithm>
@@ -30,10 +31,8 @@ std::unique_ptr<Autoplayer> makeDialogPresser(std::span<const std::string> names
 // The one list of autoplayers. The gunner comes first, so that it lets go of the fire button
 // before the presser's press of a dialog's button in the same frame (there is one pointer).
 constexpr AutoplayerEntry kAutoplayers[] = {
-    {"gunner", &make<Gunner>},
-    {"dialogs", &makeDialogPresser},
-    {"walker", &make<Walker>},
-    {"menus", &make<MenuPlayer>},
+    {"gunner", &make<Gunner>},    {"dialogs", &makeDialogPresser}, {"walker", &make<Walker>},
+    {"menus", &make<MenuPlayer>}, {"store", &make<StorePlayer>},
 };
 
 } // namespace

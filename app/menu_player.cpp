@@ -1,13 +1,12 @@
 #include "app/menu_player.h"
 
+#include "app/finger.h"
 #include "engine/input/bound_call.h"
-#include "engine/input/input_model.h"
 #include "engine/scene/kinds.h"
 #include "engine/scene/runtime.h"
 #include "engine/ui/button.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/ui_model.h"
-#include "engine/ui/ui_rect.h"
 #include "game/level/GameplayScript_Handler.h"
 
 #include <string_view>
@@ -47,22 +46,6 @@ int levelChosenBy(const engine::Button& button) {
 bool lockShown(const engine::Button& button) {
     const auto& children = button.object().children();
     return children.size() > 1 && children[1]->activeInHierarchy();
-}
-
-// Whether a finger on the button's centre would press it now.
-bool pressable(engine::UiModel& ui, const engine::Button& button) {
-    if (!button.isActiveAndEnabled() || !button.interactable) {
-        return false;
-    }
-    return ui.hitTest(engine::uiAreaOf(button.object()).centre()).handler == &button;
-}
-
-void click(engine::Runtime& runtime, const engine::Button& button) {
-    // Through the input model, which hit-tests the press again now, as a finger's would be.
-    const glm::vec2 centre = engine::uiAreaOf(button.object()).centre();
-    auto& input = runtime.model<engine::InputModel>();
-    input.apply(engine::InputEvent::pointerDown(centre));
-    input.apply(engine::InputEvent::pointerUp(centre));
 }
 
 } // namespace

@@ -298,16 +298,20 @@ std::unique_ptr<SettingsStore> SettingsStore::inMemory(Log& log) {
 
 SettingsStore::SettingsStore(Log& log, std::unique_ptr<Database> database,
                              std::vector<SettingsEntry> entries)
-    : log_(log), database_(std::move(database)), killAtWrite_(killAtWriteFromEnvironment()) {
+    : log_(log), database_(std::move(database)),
+      killAtWrite_(countdownFromEnvironment("CONVOY_KILL_AT_STORE_WRITE")),
+      killAtRow_(countdownFromEnvironment("CONVOY_KILL_AT_STORE_ROW")) {
     for (SettingsEntry& entry : entries) {
         values_.emplace(std::move(entry.key), entry.value);
     }
 }
 
 // The kill trials (tests/kill) end the process at a chosen committed write, the moment after a
-// reward or a purchase is saved and before the game goes on.
-std::int64_t SettingsStore::killAtWriteFromEnvironment() {
-    const char* text = std::getenv("CONVOY_KILL_AT_STORE_WRITE");
+// reward or a purchase is saved and before the game goes on (CONVOY_KILL_AT_STORE_WRITE), or at
+// a chosen row written and not yet committed, which for a purchase is between the balance and
+// the ownership flag (CONVOY_KILL_AT_STORE_ROW).
+std::int64_t SettingsStore::countdownFromEnvironment(const char* name) {
+    const char* text = std::getenv(name);
     std::int64_t n = 0;
     if (text != nullptr) {
         std::from_chars(text, text + std::strlen(text), n);
@@ -315,10 +319,14 @@ std::int64_t SettingsStore::killAtWriteFromEnvironment() {
     return n;
 }
 
-void SettingsStore::committed() {
-    if (killAtWrite_ > 0 && --killAtWrite_ == 0) {
+void SettingsStore::countDown(std::int64_t& left) {
+    if (left > 0 && --left == 0) {
         raise(SIGKILL);
     }
+}
+
+void SettingsStore::committed() {
+    countDown(killAtWrite_);
 }
 
 // The connection's close folds the write-ahead log into the file when no other connection has it
@@ -398,6 +406,9 @@ bool SettingsStore::writeRow(const std::string& key, SettingsValue value) {
     sqlite3_reset(write);
     if (written && rowWritten_) {
         rowWritten_(key);
+    }
+    if (written) {
+        countDown(killAtRow_);
     }
     return written;
 }

@@ -128,7 +128,9 @@ private:
     bool save(const std::string& key, SettingsValue value);
     bool writeRow(const std::string& key, SettingsValue value);
     bool saveTogether(const SettingsBatch& batch);
-    static std::int64_t killAtWriteFromEnvironment();
+    static std::int64_t countdownFromEnvironment(const char* name);
+    // Ends the process when `left` counts down to 0; 0 to begin with is never.
+    static void countDown(std::int64_t& left);
     void committed();
     void keepUnsaved(std::span<const std::string> keys, std::string_view named);
     void saveUnsavedAfter(std::span<const std::string> keys);
@@ -141,6 +143,9 @@ private:
     std::vector<std::string> unsaved_;
     // Commits left before the process kills itself (CONVOY_KILL_AT_STORE_WRITE); 0: never.
     std::int64_t killAtWrite_;
+    // Rows written left before it kills itself, their transaction still open
+    // (CONVOY_KILL_AT_STORE_ROW); 0: never.
+    std::int64_t killAtRow_;
 };
 
 } // namespace engine

@@ -173,6 +173,25 @@ TEST_F(FrontEndRun, AfterAnOutcomeTheMenuPlayerGoesHomeAndPlaysTheNextOpenLevel)
     EXPECT_EQ(levels[1], 2) << "level 1's completion opened level 2, played next";
 }
 
+// Character 3 owned already, coins for 1 and 2 but not 4: the store player steps right through
+// the store, buys the two it can afford on the way, passes over 3 and leaves 4 unbought.
+TEST_F(FrontEndRun, TheStorePlayerBuysTheUnownedCharactersItCanAffordInStoreOrder) {
+    store("PrivacyPolicy", 1);
+    store("UnlockedPlayer3", 1);
+    store("TotalCoinsEarned", 3200);
+    const GameRun r = run({"--autoplay=store", "--scene", "CharacterStore", "--seconds", "8"});
+    ASSERT_EQ(r.result.code, 0) << r.result.err;
+    int purchases = 0;
+    for (const json& line : r.trace) {
+        purchases += line["kind"] == "call" && line["operation"] == "buyProduct" ? 1 : 0;
+    }
+    EXPECT_EQ(purchases, 2) << "no press of buy that the balance does not cover";
+    EXPECT_EQ(stored("UnlockedPlayer1"), "1\n");
+    EXPECT_EQ(stored("UnlockedPlayer2"), "1\n");
+    EXPECT_EQ(stored("UnlockedPlayer4"), "") << "5000 is more than the 200 left";
+    EXPECT_EQ(stored("TotalCoinsEarned"), "200\n");
+}
+
 // [SECTION] In a window
 
 class FrontEndWindow : public FrontEndRun {
