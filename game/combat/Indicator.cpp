@@ -6,7 +6,7 @@
 namespace game {
 
 void Indicator::onUpdate() {
-    transform().rotate(glm::vec3(x, y, z), engine::Space::Self);
+    turn_.apply(transform(), glm::vec3(x, y, z));
 }
 
 void Indicator::describe(engine::KindRegistry& registry) {

@@ -6,11 +6,7 @@
 namespace game {
 
 void Rotation::onUpdate() {
-    if (speed != spinSpeed_) {
-        spin_ = Spin(glm::vec3(0.0f, 1.0f, 0.0f), speed);
-        spinSpeed_ = speed;
-    }
-    spin_.apply(transform());
+    turn_.apply(transform(), glm::vec3(0.0f, speed, 0.0f));
 }
 
 void Rotation::describe(engine::KindRegistry& registry) {

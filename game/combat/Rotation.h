@@ -3,7 +3,7 @@
 // per frame, not per second.
 
 #include "engine/scene/component.h"
-#include "game/combat/Spin.h"
+#include "game/common/TurnStep.h"
 
 namespace game {
 
@@ -17,9 +17,7 @@ public:
     static void describe(engine::KindRegistry& registry);
 
 private:
-    // The turn for `spinSpeed_`, worked out again when `speed` changes.
-    Spin spin_{glm::vec3(0.0f, 1.0f, 0.0f), 0.0f};
-    float spinSpeed_ = 0.0f;
+    TurnStep turn_;
 };
 
 } // namespace game

@@ -7,8 +7,7 @@
 namespace game {
 
 void LoadingRotater::onUpdate() {
-    const float dt = runtime().clock().deltaTime();
-    transform().rotate(glm::vec3(X, Y, Z) * dt, engine::Space::Self);
+    turn_.apply(transform(), glm::vec3(X, Y, Z) * runtime().clock().deltaTime());
 }
 
 void LoadingRotater::describe(engine::KindRegistry& registry) {

@@ -3,6 +3,7 @@
 // time about its own axes, so it stands still while the game is paused.
 
 #include "engine/scene/component.h"
+#include "game/common/TurnStep.h"
 
 namespace game {
 
@@ -16,6 +17,9 @@ public:
     void onUpdate() override;
 
     static void describe(engine::KindRegistry& registry);
+
+private:
+    TurnStep turn_;
 };
 
 } // namespace game

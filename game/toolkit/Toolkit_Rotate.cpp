@@ -11,7 +11,7 @@ void Toolkit_Rotate::onUpdate() {
     if (dt == 0.0F) {
         return;
     }
-    transform().rotate(glm::vec3(X, Y, Z) * dt, engine::Space::Self);
+    turn_.apply(transform(), glm::vec3(X, Y, Z) * dt);
 }
 
 void Toolkit_Rotate::describe(engine::KindRegistry& registry) {

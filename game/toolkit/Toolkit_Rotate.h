@@ -3,6 +3,7 @@
 // (one turn a frame, applied about z, then x, then y), so it stands still while the game is paused.
 
 #include "engine/scene/component.h"
+#include "game/common/TurnStep.h"
 
 namespace game {
 
@@ -15,6 +16,9 @@ public:
     void onUpdate() override;
 
     static void describe(engine::KindRegistry& registry);
+
+private:
+    TurnStep turn_;
 };
 
 } // namespace game
