@@ -3,15 +3,12 @@
 // the enemies (the dialogs pressed, nobody at the gun), level 2 and every level from 5 on are
 // lost. Winning the last level opens nothing more and its next goes home.
 
-#include "tests/support/convoy_process.h"
+#include "tests/support/game_runs.h"
 #include "tests/support/runtime_fixture.h"
 
 #include <algorithm>
-#include <fstream>
 #include <gtest/gtest.h>
-#include <iterator>
 #include <nlohmann/json.hpp>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -20,24 +17,9 @@ namespace {
 namespace fs = std::filesystem;
 using json = nlohmann::json;
 using Result = testing_support::ConvoyResult;
-
-std::string readFile(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-// The number of levels the shipped scene's controller lists.
-size_t shippedLevels() {
-    const json scene = json::parse(readFile(fs::path(CONVOY_ASSETS) / "scenes/1.Gameplay.json"));
-    for (const json& object : scene["objects"]) {
-        for (const json& component : object.value("components", json::array())) {
-            if (component["kind"] == "GameplayScript_Handler") {
-                return component["Levels"].size();
-            }
-        }
-    }
-    return 0;
-}
+using testing_support::firstLine;
+using testing_support::shippedLevels;
+using testing_support::traceLines;
 
 struct Play {
     json outcome;
@@ -48,8 +30,7 @@ struct Play {
 class LevelOutcomes : public testing::Test {
 protected:
     Result convoy(std::vector<std::string> args, const fs::path& data) const {
-        args.insert(args.end(), {"--data-dir", data.string()});
-        return testing_support::runConvoy(dir.path(), args);
+        return testing_support::runConvoyOn(dir.path(), std::move(args), data);
     }
 
     Play play(int level, const std::string& autoplay) const {
@@ -63,16 +44,13 @@ protected:
                                    "--trace", trace.string(), "--watch", "#vipCar:VIP.health"},
                                   data);
         EXPECT_EQ(run.code, 0) << run.err;
+        const std::vector<json> lines = traceLines(trace);
         Play p;
+        p.outcome = firstLine(lines, "outcome");
         p.lowestHealth = 1e9;
-        std::istringstream lines(readFile(trace));
-        for (std::string line; std::getline(lines, line);) {
-            const json j = json::parse(line);
+        for (const json& j : lines) {
             if (j["kind"] == "watch" && j["value"].is_number()) {
                 p.lowestHealth = std::min(p.lowestHealth, j["value"].get<double>());
-            }
-            if (j["kind"] == "outcome" && p.outcome.is_null()) {
-                p.outcome = j;
             }
         }
         return p;
@@ -105,18 +83,11 @@ TEST_F(LevelOutcomes, AFreshInstallWinsTheDemoLevelWithTheGunnerAndOpensLevelOne
                 "--seconds", "600", "--assets", CONVOY_ASSETS, "--trace", trace.string()},
                data);
     ASSERT_EQ(run.code, 0) << run.err;
-    json outcome;
-    int kills = 0;
-    std::istringstream lines(readFile(trace));
-    for (std::string line; std::getline(lines, line);) {
-        const json j = json::parse(line);
-        if (j["kind"] == "call" && j["operation"] == "EnemyDied") {
-            ++kills;
-        }
-        if (j["kind"] == "outcome" && outcome.is_null()) {
-            outcome = j;
-        }
-    }
+    const std::vector<json> lines = traceLines(trace);
+    const json outcome = firstLine(lines, "outcome");
+    const auto kills = std::count_if(lines.begin(), lines.end(), [](const json& j) {
+        return j["kind"] == "call" && j["operation"] == "EnemyDied";
+    });
     ASSERT_FALSE(outcome.is_null());
     EXPECT_EQ(outcome["result"], "complete");
     EXPECT_EQ(outcome["level"], 0);
@@ -140,12 +111,10 @@ TEST_F(LevelOutcomes, TheWalkingLevelIsWonByItsInputScriptAndByTheWalkerTaskByTa
         args.insert(args.end(), player.begin(), player.end());
         const Result run = convoy(args, data);
         ASSERT_EQ(run.code, 0) << run.err;
+        const std::vector<json> lines = traceLines(trace);
         std::vector<int> tasks;
         std::vector<std::string> zones;
-        json outcome;
-        std::istringstream lines(readFile(trace));
-        for (std::string line; std::getline(lines, line);) {
-            const json j = json::parse(line);
+        for (const json& j : lines) {
             if (j["kind"] == "task") {
                 EXPECT_EQ(j["level"], 3);
                 tasks.push_back(j["task"].get<int>());
@@ -153,10 +122,8 @@ TEST_F(LevelOutcomes, TheWalkingLevelIsWonByItsInputScriptAndByTheWalkerTaskByTa
             if (j["kind"] == "zone") {
                 zones.push_back(j["did"].get<std::string>() + " " + j["tag"].get<std::string>());
             }
-            if (j["kind"] == "outcome" && outcome.is_null()) {
-                outcome = j;
-            }
         }
+        const json outcome = firstLine(lines, "outcome");
         EXPECT_EQ(tasks, (std::vector<int>{0, 1, 2, 3}));
         EXPECT_EQ(zones, (std::vector<std::string>{"button Player", "direct Player",
                                                    "button Player", "complete Player"}));

@@ -1,14 +1,11 @@
 // `convoy run --level N`: a gameplay level tried in a scratch copy of the player's store, which
 // the run leaves as it found it.
 
-#include "tests/support/convoy_process.h"
+#include "tests/support/game_runs.h"
 #include "tests/support/runtime_fixture.h"
 
-#include <fstream>
 #include <gtest/gtest.h>
-#include <iterator>
 #include <nlohmann/json.hpp>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -17,30 +14,13 @@ namespace {
 namespace fs = std::filesystem;
 using json = nlohmann::json;
 using Result = testing_support::ConvoyResult;
-
-std::string readFile(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-size_t shippedLevels() {
-    const json scene = json::parse(readFile(fs::path(CONVOY_ASSETS) / "scenes/1.Gameplay.json"));
-    for (const json& object : scene["objects"]) {
-        for (const json& component : object.value("components", json::array())) {
-            if (component["kind"] == "GameplayScript_Handler") {
-                return component["Levels"].size();
-            }
-        }
-    }
-    return 0;
-}
+using testing_support::shippedLevels;
 
 class LevelTrial : public testing::Test {
 protected:
     Result convoy(std::vector<std::string> args) const {
-        args.insert(args.end(), {"--data-dir", data.string()});
         // The scratch store is made under TMPDIR, so the test can see that it goes.
-        return testing_support::runConvoy(dir.path(), args, {"TMPDIR=" + tmp.string()});
+        return testing_support::runConvoyOn(dir.path(), args, data, {"TMPDIR=" + tmp.string()});
     }
 
     testing_support::TempDir dir;
@@ -65,14 +45,7 @@ TEST_F(LevelTrial, PlaysTheLevelAndLeavesThePlayersStoreAsItWas) {
     EXPECT_NE(run.err.find("--level 1: playing in a scratch copy of the store"), std::string::npos)
         << run.err;
 
-    json outcome;
-    std::istringstream lines(readFile(trace));
-    for (std::string line; std::getline(lines, line);) {
-        const json j = json::parse(line);
-        if (j["kind"] == "outcome") {
-            outcome = j;
-        }
-    }
+    const json outcome = testing_support::firstLine(testing_support::traceLines(trace), "outcome");
     ASSERT_FALSE(outcome.is_null());
     EXPECT_EQ(outcome["result"], "complete");
     EXPECT_EQ(outcome["level"], 1);

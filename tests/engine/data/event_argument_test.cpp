@@ -6,7 +6,7 @@
 #include "engine/scene/kinds.h"
 #include "engine/scene/runtime.h"
 #include "engine/time/routine.h"
-#include "tests/support/runtime_fixture.h"
+#include "tests/support/scene_files.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -18,8 +18,6 @@ namespace engine {
 namespace {
 
 using testing::ElementsAre;
-using testing_support::RuntimeFixture;
-using testing_support::TempDir;
 
 // [SECTION] Test kinds
 
@@ -83,22 +81,12 @@ constexpr const char* kArming = R"({ "objects": [
            { "target": "#b", "call": "setActive", "args": [false] } ] ] } ] } ] }
 ] })";
 
-class EventArguments : public testing::Test {
+class EventArguments : public testing::Test, protected testing_support::SceneFiles {
 protected:
-    EventArguments() : fixture(dir.path()) {
-        dir.write("build.json", R"({ "scenes": [] })");
-        dir.write("templates/Booth.json", kBooth);
+    EventArguments() : SceneFiles("templates/Booth.json", kBooth) {
         describeTestKinds(fixture.kinds);
     }
 
-    std::filesystem::path scene(const std::string& text) {
-        return dir.write("scenes/Case.json", text);
-    }
-    bool load(const std::string& text) {
-        return rt().model<SceneFileLoader>().loadFileNow(scene(text));
-    }
-    Runtime& rt() { return fixture.rt(); }
-    template <class T> T& component(std::string_view id) { return *rt().findById(id)->get<T>(); }
     // "target operation" of each call the trace wrote.
     std::vector<std::string> tracedCalls() const {
         std::vector<std::string> out;
@@ -115,8 +103,6 @@ protected:
             [this](const std::string& line) { trace.push_back(nlohmann::json::parse(line)); });
     }
 
-    TempDir dir;
-    RuntimeFixture fixture;
     std::vector<nlohmann::json> trace;
 };
 

@@ -5,7 +5,7 @@
 #include "engine/data/scene_reader.h"
 #include "engine/scene/kinds.h"
 #include "engine/scene/runtime.h"
-#include "tests/support/runtime_fixture.h"
+#include "tests/support/scene_files.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -17,8 +17,6 @@ namespace engine {
 namespace {
 
 using testing::ElementsAre;
-using testing_support::RuntimeFixture;
-using testing_support::TempDir;
 
 // [SECTION] Test kinds
 
@@ -81,25 +79,11 @@ constexpr const char* kCourse = R"({
     "legs": [ { "text": "one", "at": "#flag", "post": "#flag:Post" } ] } ],
   "children": [ { "id": "flag", "name": "Flag", "components": [ { "kind": "Post" } ] } ] })";
 
-class RecordFiles : public testing::Test {
+class RecordFiles : public testing::Test, protected testing_support::SceneFiles {
 protected:
-    RecordFiles() : fixture(dir.path()) {
-        dir.write("build.json", R"({ "scenes": [] })");
-        dir.write("templates/Course.json", kCourse);
+    RecordFiles() : SceneFiles("templates/Course.json", kCourse) {
         describeTestKinds(fixture.kinds);
     }
-
-    std::filesystem::path scene(const std::string& text) {
-        return dir.write("scenes/Case.json", text);
-    }
-    bool load(const std::string& text) {
-        return rt().model<SceneFileLoader>().loadFileNow(scene(text));
-    }
-    Runtime& rt() { return fixture.rt(); }
-    template <class T> T& component(std::string_view id) { return *rt().findById(id)->get<T>(); }
-
-    TempDir dir;
-    RuntimeFixture fixture;
 };
 
 // [SECTION] Binding
