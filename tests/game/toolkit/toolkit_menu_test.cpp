@@ -79,41 +79,43 @@ TEST(ToolKitMainMenu, TheChoicesAreStoredUnderTheirKeysOneScreenAtATimeAndBackin
         std::string button;
         std::string screen;
     };
-    const std::vector<Step> forward = {
-        {"play", "modePanel"},
-        {"modePanel2", "weatherPanel"},
-        {"weatherPanel0", "enviormentPanel"},
-        {"enviormentPanel1", "difficulityPanel"},
-        {"difficulityPanel3", "garagePanel"},
+    struct Way {
+        const char* name;
+        std::vector<Step> steps;
     };
-    for (const Step& step : forward) {
-        m.click(step.button);
-        EXPECT_THAT(m.visibleScreens(), ElementsAre(step.screen)) << step.button;
-    }
-    EXPECT_EQ(m.stored("Mode"), 2);
-    EXPECT_EQ(m.stored("Weather"), 0);
-    EXPECT_EQ(m.stored("Enviorment"), 1);
-    EXPECT_EQ(m.stored("Difficulity"), 3);
-
-    const std::vector<Step> back = {
-        {"garageBack", "difficulityPanel"},
-        {"difficulityPanelBack", "enviormentPanel"},
-        {"enviormentPanelBack", "weatherPanel"},
-        {"weatherPanelBack", "modePanel"},
-        {"modePanelBack", "mainPanel"},
-        {"settingsButton", "settings"},
-        {"settingsBack", "mainPanel"},
-        {"exit", "exitPanel"},
-        {"exitNo", "mainPanel"},
+    const Way ways[] = {
+        {"forward through the choices",
+         {
+             {"play", "modePanel"},
+             {"modePanel2", "weatherPanel"},
+             {"weatherPanel0", "enviormentPanel"},
+             {"enviormentPanel1", "difficulityPanel"},
+             {"difficulityPanel3", "garagePanel"},
+         }},
+        {"back out, then into settings and exit and out again",
+         {
+             {"garageBack", "difficulityPanel"},
+             {"difficulityPanelBack", "enviormentPanel"},
+             {"enviormentPanelBack", "weatherPanel"},
+             {"weatherPanelBack", "modePanel"},
+             {"modePanelBack", "mainPanel"},
+             {"settingsButton", "settings"},
+             {"settingsBack", "mainPanel"},
+             {"exit", "exitPanel"},
+             {"exitNo", "mainPanel"},
+         }},
     };
-    for (const Step& step : back) {
-        m.click(step.button);
-        EXPECT_THAT(m.visibleScreens(), ElementsAre(step.screen)) << step.button;
+    for (const Way& way : ways) {
+        SCOPED_TRACE(way.name);
+        for (const Step& step : way.steps) {
+            m.click(step.button);
+            EXPECT_THAT(m.visibleScreens(), ElementsAre(step.screen)) << step.button;
+        }
+        EXPECT_EQ(m.stored("Mode"), 2);
+        EXPECT_EQ(m.stored("Weather"), 0);
+        EXPECT_EQ(m.stored("Enviorment"), 1);
+        EXPECT_EQ(m.stored("Difficulity"), 3);
     }
-    EXPECT_EQ(m.stored("Mode"), 2);
-    EXPECT_EQ(m.stored("Weather"), 0);
-    EXPECT_EQ(m.stored("Enviorment"), 1);
-    EXPECT_EQ(m.stored("Difficulity"), 3);
     EXPECT_FALSE(m.run->rt().quitRequested());
     m.click("exit");
     m.click("exitYes");
