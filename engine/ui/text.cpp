@@ -12,6 +12,7 @@ void Text::describe(KindRegistry& registry) {
         .field("alignment", &Text::alignment,
                {"TopLeft", "Top", "TopRight", "Left", "Centre", "Right", "BottomLeft", "Bottom",
                 "BottomRight"})
+        .field("bold", &Text::bold)
         .op("setText", &Text::setText);
 }
 

@@ -27,6 +27,8 @@ public:
     int fontSize = 14;
     Colour colour{0.2f, 0.2f, 0.2f, 1.0f};
     TextAlignment alignment = TextAlignment::TopLeft;
+    // Heavier strokes, for titles.
+    bool bold = false;
 
     void setText(std::string value) { text = std::move(value); }
 

@@ -103,6 +103,9 @@ void UiImage::describe(KindRegistry& registry) {
         .field("fillStartAngle", &UiImage::fillStartAngle)
         .field("fillClockwise", &UiImage::fillClockwise)
         .field("blocksPointer", &UiImage::blocksPointer)
+        .field("cornerRadius", &UiImage::cornerRadius)
+        .field("border", &UiImage::border)
+        .field("borderColour", &UiImage::borderColour)
         .op("setFillAmount", &UiImage::setFillAmount);
 }
 

@@ -31,6 +31,11 @@ public:
     bool fillClockwise = true;
     // Whether the image stops presses (a panel over buttons); a bare picture may let them by.
     bool blocksPointer = true;
+    // A button's style, in pixels of the canvas: corners rounded to this radius, and a frame of
+    // `border` pixels in `borderColour` round the face. Drawn for an image without a fill.
+    float cornerRadius = 0.0f;
+    float border = 0.0f;
+    Colour borderColour{0.0f, 0.0f, 0.0f, 1.0f};
 
     float fillAmount() const;
     void setFillAmount(float amount);

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <ft2build.h>
 #include FT_FREETYPE_H
+#include FT_OUTLINE_H
 
 namespace engine {
 
@@ -14,8 +15,27 @@ FT_Face faceOf(void* face) {
     return static_cast<FT_Face>(face);
 }
 
-uint64_t glyphKey(char32_t codepoint, int pixelSize) {
-    return (static_cast<uint64_t>(pixelSize) << 32) | codepoint;
+uint64_t glyphKey(char32_t codepoint, int pixelSize, bool bold) {
+    return (static_cast<uint64_t>(bold) << 63) | (static_cast<uint64_t>(pixelSize) << 32) |
+           codepoint;
+}
+
+// FreeType's 26.6 fixed point: 64 to a pixel.
+FT_Pos boldStrength(int pixelSize) {
+    return static_cast<FT_Pos>(pixelSize) * 64 / 20;
+}
+
+bool loadGlyph(FT_Face face, char32_t codepoint, int pixelSize, bool bold) {
+    if (!bold) {
+        return FT_Load_Char(face, codepoint, FT_LOAD_RENDER) == 0;
+    }
+    if (FT_Load_Char(face, codepoint, FT_LOAD_NO_BITMAP) != 0 ||
+        face->glyph->format != FT_GLYPH_FORMAT_OUTLINE) {
+        return false;
+    }
+    FT_Outline_Embolden(&face->glyph->outline, boldStrength(pixelSize));
+    face->glyph->advance.x += boldStrength(pixelSize);
+    return FT_Render_Glyph(face->glyph, FT_RENDER_MODE_NORMAL) == 0;
 }
 
 } // namespace
@@ -136,16 +156,16 @@ float FontAtlas::ascent(int pixelSize) {
     return static_cast<float>(faceOf(face_)->size->metrics.ascender) / 64.0f;
 }
 
-const Glyph* FontAtlas::glyph(char32_t codepoint, int pixelSize) {
+const Glyph* FontAtlas::glyph(char32_t codepoint, int pixelSize, bool bold) {
     if (face_ == nullptr || pixelSize <= 0 || pixelSize > 256) {
         return nullptr;
     }
-    const uint64_t key = glyphKey(codepoint, pixelSize);
+    const uint64_t key = glyphKey(codepoint, pixelSize, bold);
     if (auto it = glyphs_.find(key); it != glyphs_.end()) {
         return &it->second;
     }
     FT_Face face = faceOf(face_);
-    if (!setSize(pixelSize) || FT_Load_Char(face, codepoint, FT_LOAD_RENDER) != 0) {
+    if (!setSize(pixelSize) || !loadGlyph(face, codepoint, pixelSize, bold)) {
         return nullptr;
     }
     const FT_Bitmap& bitmap = face->glyph->bitmap;
@@ -158,7 +178,7 @@ const Glyph* FontAtlas::glyph(char32_t codepoint, int pixelSize) {
     }
     if (penY_ + h + 1 >= kAtlasSize) {
         clearAtlas();
-        return glyph(codepoint, pixelSize);
+        return glyph(codepoint, pixelSize, bold);
     }
     if (w > 0 && h > 0) {
         scratch_.resize(static_cast<size_t>(w * h));

@@ -42,8 +42,9 @@ public:
     GLuint texture() const { return texture_; }
     glm::vec2 solidUv() const { return {1.5f / kAtlasSize, 1.5f / kAtlasSize}; }
 
-    // Null when there is no font, or the face has no such character.
-    const Glyph* glyph(char32_t codepoint, int pixelSize);
+    // Null when there is no font, or the face has no such character. A bold glyph is the face's
+    // outline thickened by a twentieth of the size, and wider by as much.
+    const Glyph* glyph(char32_t codepoint, int pixelSize, bool bold = false);
     // Distance from the baseline to the top of the tallest letters, and between lines.
     float ascent(int pixelSize);
     float lineHeight(int pixelSize) const { return static_cast<float>(pixelSize) * 1.2f; }

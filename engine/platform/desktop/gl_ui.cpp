@@ -21,6 +21,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdio>
+#include <glm/gtc/constants.hpp>
 #include <glm/gtc/matrix_transform.hpp>
 #include <limits>
 
@@ -178,9 +179,10 @@ void GlUi::drawTree(const SceneObject& object) {
         } else if (const auto* slider = dynamic_cast<const Slider*>(c.get())) {
             drawSlider(*slider);
         } else if (const auto* label = dynamic_cast<const Text*>(c.get())) {
-            text(label->text, place(uiAreaOf(object)),
-                 static_cast<int>(std::lround(static_cast<float>(label->fontSize) * fontScale_)),
-                 label->colour, label->alignment);
+            drawText(
+                label->text, place(uiAreaOf(object)),
+                static_cast<int>(std::lround(static_cast<float>(label->fontSize) * fontScale_)),
+                label->colour, label->alignment, label->bold);
         }
     }
     for (const SceneObject* child : object.children()) {
@@ -188,22 +190,23 @@ void GlUi::drawTree(const SceneObject& object) {
     }
 }
 
-void GlUi::drawImage(const UiImage& image) {
-    Colour c = image.colour;
+Colour GlUi::asButtonShows(const UiImage& image, Colour c) const {
     if (const auto* button = image.object().get<Button>(); button != nullptr && button->enabled()) {
         if (!button->interactable) {
-            c = scaled(c, 1.0f, 0.5f);
-        } else if (button->pressed()) {
-            c = scaled(c, 0.7f, 1.0f);
+            return scaled(c, 1.0f, 0.5f);
+        }
+        if (button->pressed()) {
+            return scaled(c, 0.7f, 1.0f);
         }
     }
+    return c;
+}
+
+void GlUi::drawImage(const UiImage& image) {
+    const Colour c = asButtonShows(image, image.colour);
     const GLuint texture = spriteTexture(image.sprite.get());
     if (texture == 0) {
-        if (image.fillMethod == FillMethod::Radial) {
-            drawRadial(image, place(image.area()), c, false);
-        } else {
-            rect(place(image.filledArea()), c);
-        }
+        drawPlainImage(image, c);
         return;
     }
     useTexture(texture);
@@ -217,6 +220,53 @@ void GlUi::drawImage(const UiImage& image) {
     if (shown.width > 0.0f && shown.height > 0.0f && c.a > 0.0f) {
         glyphQuad(shown.min(), shown.max(), uvIn(whole, {shown.x, shown.y + shown.height}),
                   uvIn(whole, {shown.x + shown.width, shown.y}), c);
+    }
+}
+
+void GlUi::drawPlainImage(const UiImage& image, Colour c) {
+    if (image.fillMethod == FillMethod::Radial) {
+        drawRadial(image, place(image.area()), c, false);
+    } else if (image.fillMethod != FillMethod::None ||
+               (image.cornerRadius <= 0.0f && image.border <= 0.0f)) {
+        rect(place(image.filledArea()), c);
+    } else {
+        // The frame is the whole rounded shape, the face that shape inset by the border; both
+        // are in canvas units, like the image's own size.
+        const ScreenRect r = place(image.area());
+        const float radius = image.cornerRadius * fontScale_;
+        const float border =
+            std::min(image.border * fontScale_, std::min(r.width, r.height) * 0.5f);
+        if (border > 0.0f) {
+            roundedRect(r, radius, asButtonShows(image, image.borderColour));
+        }
+        roundedRect({r.x + border, r.y + border, r.width - 2.0f * border, r.height - 2.0f * border},
+                    radius - border, c);
+    }
+}
+
+void GlUi::roundedRect(const ScreenRect& r, float radius, Colour c) {
+    radius = std::min(radius, std::min(r.width, r.height) * 0.5f);
+    if (radius < 0.5f) {
+        rect(r, c);
+        return;
+    }
+    rect({r.x + radius, r.y, r.width - 2.0f * radius, r.height}, c);
+    rect({r.x, r.y + radius, radius, r.height - 2.0f * radius}, c);
+    rect({r.x + r.width - radius, r.y + radius, radius, r.height - 2.0f * radius}, c);
+    constexpr int kSteps = 6;
+    const glm::vec2 corners[] = {{r.x + r.width - radius, r.y + r.height - radius},
+                                 {r.x + radius, r.y + r.height - radius},
+                                 {r.x + radius, r.y + radius},
+                                 {r.x + r.width - radius, r.y + radius}};
+    for (int corner = 0; corner < 4; ++corner) {
+        for (int i = 0; i < kSteps; ++i) {
+            const float from = glm::half_pi<float>() *
+                               (static_cast<float>(corner) + static_cast<float>(i) / kSteps);
+            const float to = from + glm::half_pi<float>() / kSteps;
+            const glm::vec2 centre = corners[corner];
+            triangle(centre, centre + radius * glm::vec2(std::cos(from), std::sin(from)),
+                     centre + radius * glm::vec2(std::cos(to), std::sin(to)), c);
+        }
     }
 }
 
@@ -322,10 +372,10 @@ void GlUi::glyphQuad(glm::vec2 min, glm::vec2 max, glm::vec2 uvMin, glm::vec2 uv
     vertices_.insert(vertices_.end(), {bl, br, tr, bl, tr, tl});
 }
 
-float GlUi::lineWidth(std::string_view line, int size) {
+float GlUi::lineWidth(std::string_view line, int size, bool bold) {
     float width = 0.0f;
     for (size_t i = 0; i < line.size();) {
-        if (const Glyph* g = font_->glyph(nextCodepoint(line, i), size)) {
+        if (const Glyph* g = font_->glyph(nextCodepoint(line, i), size, bold)) {
             width += g->advance;
         }
     }
@@ -334,7 +384,7 @@ float GlUi::lineWidth(std::string_view line, int size) {
 
 // Lines break at newlines and, where a line is wider than the rectangle, at the last space that
 // fits; a word wider than the rectangle stands on a line of its own.
-void GlUi::breakLines(std::string_view content, float width, int size) {
+void GlUi::breakLines(std::string_view content, float width, int size, bool bold) {
     lines_.clear();
     size_t start = 0;
     while (start <= content.size()) {
@@ -343,10 +393,10 @@ void GlUi::breakLines(std::string_view content, float width, int size) {
             end = content.size();
         }
         std::string_view rest = content.substr(start, end - start);
-        while (!rest.empty() && lineWidth(rest, size) > width) {
+        while (!rest.empty() && lineWidth(rest, size, bold) > width) {
             size_t cut = rest.rfind(' ');
             while (cut != std::string_view::npos && cut > 0 &&
-                   lineWidth(rest.substr(0, cut), size) > width) {
+                   lineWidth(rest.substr(0, cut), size, bold) > width) {
                 cut = rest.rfind(' ', cut - 1);
             }
             if (cut == std::string_view::npos || cut == 0) {
@@ -386,11 +436,11 @@ std::optional<ScreenRect> GlUi::textBox(const Text& label) {
     if (size <= 0) {
         return std::nullopt;
     }
-    breakLines(label.text, placed->width, size);
+    breakLines(label.text, placed->width, size, label.bold);
     float left = std::numeric_limits<float>::max();
     float right = std::numeric_limits<float>::lowest();
     for (const std::string_view line : lines_) {
-        const float width = lineWidth(line, size);
+        const float width = lineWidth(line, size, label.bold);
         const float x = lineLeft(*placed, width, label.alignment);
         left = std::min(left, x);
         right = std::max(right, x + width);
@@ -402,21 +452,26 @@ std::optional<ScreenRect> GlUi::textBox(const Text& label) {
 
 void GlUi::text(std::string_view content, const ScreenRect& r, int size, Colour c,
                 TextAlignment alignment) {
+    drawText(content, r, size, c, alignment, false);
+}
+
+void GlUi::drawText(std::string_view content, const ScreenRect& r, int size, Colour c,
+                    TextAlignment alignment, bool bold) {
     if (!font_->hasFont() || content.empty() || size <= 0 || c.a <= 0.0f) {
         return;
     }
     useTexture(font_->texture());
-    breakLines(content, r.width, size);
+    breakLines(content, r.width, size, bold);
     const float lineHeight = font_->lineHeight(size);
     const float top = blockTop(r, size, alignment);
     const float ascent = font_->ascent(size);
     for (size_t l = 0; l < lines_.size(); ++l) {
         const std::string_view line = lines_[l];
-        float x = lineLeft(r, lineWidth(line, size), alignment);
+        float x = lineLeft(r, lineWidth(line, size, bold), alignment);
         const float baseline =
             top - static_cast<float>(l) * lineHeight - (lineHeight - size) * 0.5f - ascent;
         for (size_t i = 0; i < line.size();) {
-            const Glyph* g = font_->glyph(nextCodepoint(line, i), size);
+            const Glyph* g = font_->glyph(nextCodepoint(line, i), size, bold);
             if (g == nullptr) {
                 continue;
             }

@@ -102,9 +102,17 @@ private:
     void triangle(glm::vec2 a, glm::vec2 b, glm::vec2 c, Colour colour,
                   const ScreenRect* uvArea = nullptr);
     void glyphQuad(glm::vec2 min, glm::vec2 max, glm::vec2 uvMin, glm::vec2 uvMax, Colour c);
-    float lineWidth(std::string_view line, int size);
+    float lineWidth(std::string_view line, int size, bool bold = false);
     // Breaks `content` into the lines drawn in a box `width` wide, into lines_.
-    void breakLines(std::string_view content, float width, int size);
+    void breakLines(std::string_view content, float width, int size, bool bold = false);
+    void drawText(std::string_view content, const ScreenRect& r, int size, Colour c,
+                  TextAlignment alignment, bool bold);
+    // An image without a picture: its colour over its fill, rounded and framed when it asks.
+    void drawPlainImage(const UiImage& image, Colour c);
+    // A rectangle with its corners rounded to `radius` pixels.
+    void roundedRect(const ScreenRect& r, float radius, Colour c);
+    // The colour a button's image shows as: darker while pressed, faded while not interactable.
+    Colour asButtonShows(const UiImage& image, Colour c) const;
     // Where the block of lines_ starts at the top, and a line of `width` starts on the left, in r.
     float blockTop(const ScreenRect& r, int size, TextAlignment alignment);
     float lineLeft(const ScreenRect& r, float width, TextAlignment alignment);
