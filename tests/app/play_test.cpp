@@ -576,27 +576,83 @@ TEST_F(PlayWindow, TheGameplaySceneShowsItsConvoyAndHudAndTheFireButtonTakesACli
                                        "#camera/gun:Player FireUp"}));
 }
 
+// A button styled with rounded corners and a frame, on a black screen: its corner shows the screen,
+// its edge the frame's colour and its middle the face's; a bold title is wider than a plain one.
+TEST_F(PlayWindow, AStyledButtonIsRoundedAndFramedAndABoldTextIsWider) {
+    dir.write("assets/build.json", R"({ "scenes": ["Styles"] })");
+    dir.write("assets/scenes/Styles.json", R"({ "objects": [
+  { "id": "camera", "components": [ { "kind": "Camera", "clearColour": [0, 0, 0] } ] },
+  { "id": "ui", "components": [ { "kind": "Canvas" } ], "children": [
+    { "id": "button", "components": [ { "kind": "UiRect", "size": [300, 120] },
+        { "kind": "UiImage", "colour": [0.9, 0.1, 0.1], "cornerRadius": 40, "border": 8,
+          "borderColour": [0.1, 0.1, 0.9] },
+        { "kind": "Button" } ] },
+    { "id": "plain", "components": [
+        { "kind": "UiRect", "minAnchor": [0, 1], "maxAnchor": [1, 1], "pivot": [0.5, 1], "size": [0, 60] },
+        { "kind": "Text", "text": "CONVOY", "fontSize": 40, "colour": [1, 1, 1], "alignment": "Centre" } ] },
+    { "id": "bold", "components": [
+        { "kind": "UiRect", "minAnchor": [0, 0], "maxAnchor": [1, 0], "pivot": [0.5, 0], "size": [0, 60] },
+        { "kind": "Text", "text": "CONVOY", "fontSize": 40, "bold": true, "colour": [1, 1, 1],
+          "alignment": "Centre" } ] }
+  ] }
+] })");
+    const Result r = play({"--assets", (dir.path() / "assets").string(), "--seconds", "1",
+                           "--screenshot", "shot.png", "--at", "0.5", "--trace", "trace.jsonl"});
+    ASSERT_EQ(r.code, 0) << r.err;
+    const Shot saved = readShot();
+    ASSERT_TRUE(saved.image) << saved.error;
+    ASSERT_TRUE(saved.line);
+    const auto withId = [](const char* id) {
+        return [id](const json& e) { return e["id"] == id; };
+    };
+    const auto button = findRegion(*saved.line, "ui", withId("button"), "button");
+    ASSERT_TRUE(button);
+    const json& box = button->entry["box"];
+    const int x = static_cast<int>(box[0].get<float>());
+    const int y = static_cast<int>(box[1].get<float>());
+    const int height = static_cast<int>(box[3].get<float>());
+    const std::pair<glm::ivec2, glm::vec3> points[] = {
+        {{x + 3, y + 3}, {0, 0, 0}},                    // rounded away: the screen
+        {{x + 3, y + height / 2}, {0.1f, 0.1f, 0.9f}},  // the frame
+        {{x + 40, y + height / 2}, {0.9f, 0.1f, 0.1f}}, // the face
+    };
+    for (const auto& [at, expected] : points) {
+        const glm::vec3 seen = colourAt(*saved.image, at);
+        EXPECT_TRUE(looksLike(seen, expected, true))
+            << at.x << "," << at.y << ": seen " << seen.x << "," << seen.y << "," << seen.z;
+    }
+
+    const auto plain = findRegion(*saved.line, "texts", withId("plain"), "plain text");
+    const auto bold = findRegion(*saved.line, "texts", withId("bold"), "bold text");
+    ASSERT_TRUE(plain && bold);
+    EXPECT_GT(bold->entry["box"][2].get<float>(), plain->entry["box"][2].get<float>() * 1.05f);
+}
+
 // The game from its first scene in a fresh data directory: the consent is accepted, the splash's
-// car and road show in their materials' colours, and the main menu's buttons lead to a level.
+// backdrop cars and road show in their materials' colours, and the main menu's buttons lead to a
+// level.
 TEST_F(PlayWindow, TheSplashShowsItsSceneInColourAndTheConsentAndMenuTakeClicks) {
+    // Each click waits for its button's screen, so a slow frame rate (a software renderer on a
+    // busy machine) delays the clicks rather than losing them; the lowest quality level (the
+    // device's memory below 1500 MB: no shadows) keeps the 3D backdrop's frames cheap there.
     dir.write("input.json", R"({ "actions": [
         { "at": 0.5, "whenActive": "#accept", "click": "#accept" },
-        { "afterScene": "MainMenu", "at": 0.2, "click": "#play" },
-        { "at": 0.3, "click": "#modeOption0" },
-        { "at": 0.4, "click": "#dayNightOption0" },
-        { "at": 0.5, "click": "#weatherOption0" },
-        { "at": 0.6, "click": "#difficultyOption0" },
-        { "at": 0.7, "click": "#mapOption0" },
-        { "at": 0.8, "click": "#level0Button" } ] })");
-    const Result r = play({"--seconds", "6", "--screenshot", "shot.png", "--at", "4", "--trace",
-                           "trace.jsonl", "--input", "input.json"});
+        { "afterScene": "MainMenu", "at": 0.2, "whenActive": "#play", "click": "#play" },
+        { "at": 0.3, "whenActive": "#modeOption0", "click": "#modeOption0" },
+        { "at": 0.4, "whenActive": "#dayNightOption0", "click": "#dayNightOption0" },
+        { "at": 0.5, "whenActive": "#weatherOption0", "click": "#weatherOption0" },
+        { "at": 0.6, "whenActive": "#difficultyOption0", "click": "#difficultyOption0" },
+        { "at": 0.7, "whenActive": "#mapOption0", "click": "#mapOption0" },
+        { "at": 0.8, "whenActive": "#level0Button", "click": "#level0Button" } ] })");
+    const Result r = play({"--seconds", "9", "--memory-mb", "1000", "--screenshot", "shot.png",
+                           "--at", "4", "--trace", "trace.jsonl", "--input", "input.json"});
     ASSERT_EQ(r.code, 0) << r.err;
     const Shot saved = readShot();
     const auto& image = saved.image;
     const auto& shot = saved.line;
     ASSERT_TRUE(image) << saved.error;
     ASSERT_TRUE(shot);
-    for (const char* id : {"logoCar", "logoCabin", "road"}) {
+    for (const char* id : {"backdrop/leadCarBody", "backdrop/vipCarBody", "backdrop/road"}) {
         const auto region = findRegion(
             *shot, "objects", [id](const json& e) { return e["id"] == id; }, id);
         ASSERT_TRUE(region) << id;
