@@ -162,11 +162,7 @@ TEST_F(LevelOutcomes, TheLastLevelWonKeepsTheUnlockedCountAndItsNextGoesToTheMen
                 "--seconds", "150", "--assets", CONVOY_ASSETS, "--trace", trace.string()},
                data);
     ASSERT_EQ(run.code, 0) << run.err;
-    std::vector<json> lines;
-    std::istringstream in(readFile(trace));
-    for (std::string line; std::getline(in, line);) {
-        lines.push_back(json::parse(line));
-    }
+    const std::vector<json> lines = traceLines(trace);
     const auto outcome = std::find_if(lines.begin(), lines.end(),
                                       [](const json& j) { return j["kind"] == "outcome"; });
     ASSERT_NE(outcome, lines.end());
