@@ -3,7 +3,8 @@
 // heavy level (200 enemy cars, 20 helicopters) and a typical one (20 and 20), both with the
 // scenery of a level along their road (buildings, trees and rocks, fences and poles), each with the
 // thermal effect off and on, at 1280x720 and a graphics quality level (Medium, 1, unless told:
-// shadows on). Not a test: it prints one line a case.
+// shadows on), and the heavy level again with every car burning (a particle system a car, about
+// 30 particles each). Not a test: it prints one line a case.
 //
 //   DISPLAY=:1 build/default/bench/desktop_render_bench [frames [quality level 0..3]]
 
@@ -13,6 +14,7 @@
 #include "engine/render/image_effect.h"
 #include "engine/render/light.h"
 #include "engine/render/mesh_renderer.h"
+#include "engine/render/particle_system.h"
 #include "engine/render/render_model.h"
 #include "engine/render/road_ribbon.h"
 #include "engine/render/scenery_spread.h"
@@ -58,7 +60,7 @@ MeshRenderer& part(Runtime& rt, SceneObject& parent, const char* meshName, Asset
 }
 
 // A car: body, cabin, four wheels and a gunman, as the level's enemy cars are built.
-void car(Runtime& rt, glm::vec3 at, AssetRef<Material> paint, AssetRef<Material> dark) {
+SceneObject& car(Runtime& rt, glm::vec3 at, AssetRef<Material> paint, AssetRef<Material> dark) {
     SceneObject& c = rt.createObject("car");
     c.transform().setPosition(at);
     part(rt, c, "box", paint, {0, 0.6f, 0}, {2, 1, 4});
@@ -69,6 +71,19 @@ void car(Runtime& rt, glm::vec3 at, AssetRef<Material> paint, AssetRef<Material>
         }
     }
     part(rt, c, "sphere", paint, {0, 2.1f, -0.3f}, {0.5f, 0.5f, 0.5f});
+    return c;
+}
+
+// A burning wreck's flames: 20 a second, each living 1.5 s.
+void flames(Runtime& rt, SceneObject& car) {
+    SceneObject& o = rt.createObject("flames", &car);
+    o.transform().setLocalPosition({0, 1.5f, 0});
+    o.transform().setLocalEulerAngles({-90, 0, 0});
+    auto& p = o.add<ParticleSystem>();
+    p.emissionRate = 20.0f;
+    p.startLifetime = 1.5f;
+    p.startSpeed = 2.0f;
+    p.startColour = {1.0f, 0.45f, 0.1f, 1.0f};
 }
 
 void helicopter(Runtime& rt, glm::vec3 at, AssetRef<Material> body, AssetRef<Material> dark) {
@@ -124,7 +139,7 @@ struct Figures {
     double driverMs = 0.0;
 };
 
-Figures measure(int cars, int helicopters, bool thermal, int frames, int quality,
+Figures measure(int cars, int helicopters, bool thermal, bool burning, int frames, int quality,
                 std::string& error) {
     DesktopOptions options;
     options.shaderDir = std::filesystem::path(CONVOY_SOURCE_DIR) / "assets" / "shaders";
@@ -182,8 +197,12 @@ Figures measure(int cars, int helicopters, bool thermal, int frames, int quality
         const AssetRef<Material> dark = material(rt, "Dark", {0.1f, 0.1f, 0.1f, 1});
         for (int i = 0; i < cars; ++i) {
             const float z = 10.0f + static_cast<float>(i) * 2200.0f / static_cast<float>(cars);
-            car(rt, container.spline().pointAt(z) + glm::vec3(i % 2 == 0 ? -3.0f : 3.0f, 0, 0),
-                paints[i % 3], dark);
+            SceneObject& c =
+                car(rt, container.spline().pointAt(z) + glm::vec3(i % 2 == 0 ? -3.0f : 3.0f, 0, 0),
+                    paints[i % 3], dark);
+            if (burning) {
+                flames(rt, c);
+            }
         }
         for (int i = 0; i < helicopters; ++i) {
             helicopter(rt, {static_cast<float>(i % 5) * 12.0f - 24.0f, 25, 40.0f + i * 30.0f},
@@ -232,13 +251,15 @@ int main(int argc, char** argv) {
         int cars;
         int helicopters;
         bool thermal;
-    } cases[] = {{"heavy, thermal off", 200, 20, false},
-                 {"heavy, thermal on", 200, 20, true},
-                 {"typical, thermal off", 20, 20, false},
-                 {"typical, thermal on", 20, 20, true}};
+        bool burning;
+    } cases[] = {{"heavy, thermal off", 200, 20, false, false},
+                 {"heavy, thermal on", 200, 20, true, false},
+                 {"typical, thermal off", 20, 20, false, false},
+                 {"typical, thermal on", 20, 20, true, false},
+                 {"heavy, all burning", 200, 20, false, true}};
     for (const Case& c : cases) {
         std::string error;
-        const Figures f = measure(c.cars, c.helicopters, c.thermal, frames, quality, error);
+        const Figures f = measure(c.cars, c.helicopters, c.thermal, c.burning, frames, quality, error);
         if (!error.empty()) {
             std::printf("desktop_render_bench: %s\n", error.c_str());
             return 0;

@@ -1,10 +1,12 @@
-// The runtime's own costs: dispatching frame callbacks, resuming routines.
+// The runtime's own costs: dispatching frame callbacks, resuming routines, stepping particles.
 
 #include "engine/platform/headless/headless_platform.h"
+#include "engine/render/particle_system.h"
 #include "engine/scene/kinds.h"
 #include "engine/scene/runtime.h"
 
 #include <benchmark/benchmark.h>
+#include <vector>
 
 using namespace engine;
 
@@ -69,6 +71,37 @@ void routineResume(benchmark::State& state) {
                            benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(routineResume)->Arg(10000)->Unit(benchmark::kMicrosecond);
+
+// A frame of the heavy level's 200 cars all burning: a particle system each, 20 particles a
+// second living 1.5 s (about 30 alive each); reported per particle alive.
+void particleStep(benchmark::State& state) {
+    KindRegistry kinds;
+    Runtime rt(kinds, {});
+    HeadlessPlatform platform(rt);
+    const int count = static_cast<int>(state.range(0));
+    std::vector<const ParticleSystem*> systems;
+    for (int i = 0; i < count; ++i) {
+        SceneObject& o = rt.createObject("flames");
+        o.transform().setPosition({static_cast<float>(i % 2) * 6.0f, 1.5f, i * 11.0f});
+        auto& p = o.add<ParticleSystem>();
+        p.emissionRate = 20.0f;
+        p.startLifetime = 1.5f;
+        p.startSpeed = 2.0f;
+        systems.push_back(&p);
+    }
+    platform.advance(2.0);
+    long alive = 0;
+    for (auto _ : state) {
+        platform.runFrame();
+    }
+    for (const ParticleSystem* p : systems) {
+        alive += p->particleCount();
+    }
+    state.counters["ns_per_particle"] =
+        benchmark::Counter(static_cast<double>(state.iterations()) * static_cast<double>(alive),
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(particleStep)->Arg(200)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 
