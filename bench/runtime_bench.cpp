@@ -4,6 +4,7 @@
 #include "engine/render/particle_system.h"
 #include "engine/scene/kinds.h"
 #include "engine/scene/runtime.h"
+#include "engine/setup.h"
 
 #include <benchmark/benchmark.h>
 #include <vector>
@@ -76,7 +77,10 @@ BENCHMARK(routineResume)->Arg(10000)->Unit(benchmark::kMicrosecond);
 // second living 1.5 s (about 30 alive each); reported per particle alive.
 void particleStep(benchmark::State& state) {
     KindRegistry kinds;
+    registerEngineKinds(kinds);
     Runtime rt(kinds, {});
+    rt.log().setEcho(false);
+    installHeadlessModels(rt);
     HeadlessPlatform platform(rt);
     const int count = static_cast<int>(state.range(0));
     std::vector<const ParticleSystem*> systems;
