@@ -1,9 +1,14 @@
 #pragma once
 // A particle system: while it plays it emits particles at a rate (and a burst at the start of
-// each cycle) for its duration, looping or not; each particle lives its start lifetime. The
-// model steps it once a frame on scaled time, so a paused game freezes its particles. A backend
-// draws the particles; the system itself keeps only how many are alive, and counts its plays and
-// stops for tests and watches.
+// each cycle) for its duration, looping or not, and more for each unit its object travels, so a
+// car's dust follows its speed and stops with it; each particle lives its start lifetime, less a
+// random share. The model steps it once a frame on scaled time, so a paused game freezes its
+// particles, and the same in every backend: the system holds its particles (place, velocity,
+// birth), a backend only draws them. Particles fly out of the system's place (or a sphere round
+// it) within a cone round its forward axis, fall by their gravity, slow by their drag, and change
+// size and colour from birth to death. They stay where they were born in the world, or move with
+// the object when the system is in local space. The pool of particles is made when a play finds
+// maxParticles changed, so a steady frame allocates nothing.
 //
 // With playOnCreate it starts playing when its object becomes active, and again each time the
 // object is activated after being hidden, so an effect object that is shown again replays.
@@ -14,6 +19,8 @@
 #include "engine/scene/component.h"
 
 #include <cstdint>
+#include <glm/glm.hpp>
+#include <span>
 #include <vector>
 
 namespace engine {
@@ -23,19 +30,49 @@ class RenderModel;
 
 class ParticleSystem : public Component {
 public:
+    struct Particle {
+        // In the world, or in the object's space for a system in local space.
+        glm::vec3 position{0.0f};
+        glm::vec3 velocity{0.0f};
+        // Scaled game time of its birth.
+        double born = 0.0;
+        float lifetime = 1.0f;
+    };
+
     bool playOnCreate = true;
     bool loop = true;
     // Seconds a cycle lasts.
     float duration = 5.0f;
     // Particles a second while emitting.
     float emissionRate = 10.0f;
+    // Particles for each world unit the object travels while emitting.
+    float emissionByDistance = 0.0f;
     // Particles emitted at once at the start of each cycle.
     int burst = 0;
-    // Seconds a particle lives.
+    // Seconds a particle lives, less up to `lifetimeRandom` of it (0..1) at random.
     float startLifetime = 1.0f;
+    float lifetimeRandom = 0.0f;
     float startSize = 1.0f;
+    // A particle's size at its death, as a multiple of its start size.
+    float endSize = 1.0f;
+    // World units a second, less up to `speedRandom` of it (0..1) at random.
     float startSpeed = 5.0f;
+    float speedRandom = 0.0f;
+    // Degrees round the forward axis that particles fly out within: 0 along it, 180 every way.
+    float spread = 45.0f;
+    // Particles are born within this radius of the system's place.
+    float radius = 0.0f;
+    // World units a second squared, downward; below 0 the particles rise, as hot smoke does.
+    float gravity = 0.0f;
+    // The share of its speed a particle loses each second.
+    float drag = 0.0f;
     Colour startColour;
+    // The colour at death: a particle's colour goes from startColour to this over its life.
+    Colour endColour{1.0f, 1.0f, 1.0f, 0.0f};
+    // Particles added to what lies behind them (flames, sparks), or laid over it (smoke, dust).
+    bool additive = true;
+    // Particles stay where they were born in the world, or move with the object.
+    bool worldSpace = true;
     // Particles beyond this many alive are not emitted.
     int maxParticles = 1000;
     AssetRef<Material> material;
@@ -49,13 +86,22 @@ public:
     void stop();
     // Removes every particle alive.
     void clear();
+    // Emits `count` particles at once where the system is now, playing or not (sparks where a
+    // shot lands); they live out their lifetimes.
+    void emit(int count);
 
     // From play() until stop(), or, for a system that does not loop, until its duration has
     // ended and its last particle has died.
     bool isPlaying() const { return playing_; }
     // From play() until stop() or the end of the duration.
     bool isEmitting() const { return emitting_; }
-    int particleCount() const { return count_; }
+    int particleCount() const { return static_cast<int>(alive_); }
+    std::span<const Particle> particles() const { return {pool_.data(), alive_}; }
+    // A particle's place in the world, its size and its colour (the material's included) at
+    // scaled game time `now`.
+    glm::vec3 worldPosition(const Particle& p) const;
+    float sizeAt(const Particle& p, double now) const;
+    Colour colourAt(const Particle& p, double now) const;
     // Calls of play() (playOnCreate's included) and stop() since the component was made.
     int plays() const { return plays_; }
     int stops() const { return stops_; }
@@ -72,20 +118,30 @@ private:
 
     const char* settingsProblem() const;
     // Emitting or holding particles: what a step can change.
-    bool busy() const { return emitting_ || count_ > 0; }
-    void emit(int count, double now);
+    bool busy() const { return emitting_ || alive_ > 0; }
+    void emitAt(int count, double now, glm::vec3 origin);
+    void move(float deltaTime);
     void expire(double now);
-    void fitBuffer();
+    void fitPool();
+    float random();
+    glm::vec3 direction();
+    // Where particles are born this step: the object's world place, or its own origin in local
+    // space.
+    glm::vec3 origin() const;
 
     bool playing_ = false;
     bool emitting_ = false;
     float cycleTime_ = 0.0f;
     float owed_ = 0.0f;
-    // When each particle alive dies: a ring in order of birth, since every particle of a system
-    // lives as long as those born before it.
-    std::vector<double> deaths_;
-    size_t head_ = 0;
-    int count_ = 0;
+    // The particles alive are the first alive_ of the pool, in no order.
+    std::vector<Particle> pool_;
+    size_t alive_ = 0;
+    // The object's world place at the last step, for emission by distance.
+    glm::vec3 lastPlace_{0.0f};
+    // The system's own generator, seeded by the render model when first added (0 until then), so
+    // particles never draw from the game's generator and a run's game stays the same whatever
+    // effects it shows.
+    uint64_t randomState_ = 0;
     int plays_ = 0;
     int stops_ = 0;
     // The render model that steps this system while it is enabled, and whether the system is in

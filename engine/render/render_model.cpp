@@ -272,6 +272,11 @@ void RenderModel::remove(MeshRenderer& renderer) {
 
 void RenderModel::add(ParticleSystem& particles) {
     particles.model_ = this;
+    if (particles.randomState_ == 0) {
+        // Each system its own sequence, the same in every run.
+        particleSeed_ += 0x9e3779b97f4a7c15ULL;
+        particles.randomState_ = particleSeed_ ^ (particleSeed_ >> 29) ^ 0x2545f4914f6cdd1dULL;
+    }
     // Played while it was off, it has been emitting since.
     if (particles.busy()) {
         wake(particles);

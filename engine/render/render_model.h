@@ -145,6 +145,8 @@ private:
     // neither change in a step nor draw anything.
     std::vector<ParticleSystem*> busyParticles_;
     std::vector<TrailRenderer*> trails_;
+    // Seeds the particle systems' generators as they are first added.
+    uint64_t particleSeed_ = 0;
 
     // Reused every frame, so a steady frame allocates nothing.
     std::vector<Camera*> drawOrder_;

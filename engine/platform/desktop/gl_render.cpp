@@ -63,30 +63,6 @@ uint64_t hashName(const std::string& name) {
     return h;
 }
 
-// A small generator of the backend's own, so that drawing never draws from the game's seeded
-// generator (which would make a windowed run differ from a headless one).
-class Xorshift {
-public:
-    explicit Xorshift(uint64_t& state) : state_(state) {}
-    float next() {
-        state_ ^= state_ << 13;
-        state_ ^= state_ >> 7;
-        state_ ^= state_ << 17;
-        return static_cast<float>(state_ >> 40) / static_cast<float>(1ULL << 24);
-    }
-    glm::vec3 inSphere() {
-        for (;;) {
-            const glm::vec3 p(next() * 2 - 1, next() * 2 - 1, next() * 2 - 1);
-            if (glm::dot(p, p) <= 1.0f) {
-                return p;
-            }
-        }
-    }
-
-private:
-    uint64_t& state_;
-};
-
 // Adds the wall time of its scope to `ms`: around the GL calls that do the driver's work (draws,
 // clears, resolves), which with a software renderer also wait for its rasteriser to finish the
 // work before them (the shadow map, before the view that samples it).
@@ -891,83 +867,80 @@ void GlRender::allocateShadowMap(int size) {
 
 // [SECTION] Particles
 
-void GlRender::drawParticles(const CameraDraw& draw) {
-    particleInstances_.clear();
-    const double now = runtime_.clock().time();
-    for (const ParticleSystem* system : draw.particles) {
-        ParticleState& state = particles_[system];
-        if (state.lastFrame != frame_) {
-            stepParticles(*system, state);
-            state.lastFrame = frame_;
-        }
-        glm::vec4 colour = toVec(system->startColour);
-        if (system->material) {
-            colour *= toVec(system->material->colour());
-        }
-        const float lifetime = std::max(system->startLifetime, 1e-3f);
-        for (const Particle& p : state.alive) {
-            const auto age = static_cast<float>(now - p.born);
-            const float life = std::clamp(age / lifetime, 0.0f, 1.0f);
-            const glm::vec3 centre =
-                p.origin + p.velocity * age * (1.0f - 0.35f * life) + glm::vec3(0, 0.6f * age, 0);
-            particleInstances_.push_back(
-                {glm::vec4(centre, system->startSize * (0.6f + 0.8f * life)),
-                 glm::vec4(glm::vec3(colour), colour.w * (1.0f - life))});
-        }
+namespace {
+
+// Systems drawn with the same blending and heat share one draw.
+struct ParticleLook {
+    bool additive;
+    float heat;
+    friend bool operator<(const ParticleLook& a, const ParticleLook& b) {
+        // Smoke and dust are laid first, so that flames shine through them.
+        return a.additive != b.additive ? b.additive : a.heat < b.heat;
     }
-    // Systems not drawn lately are gone, or out of every view for long enough to start afresh.
-    if (frame_ % kMeshSweepFrames == 0) {
-        staleParticles_.clear();
-        for (const auto& [system, state] : particles_) {
-            if (state.lastFrame + kMeshSweepFrames < frame_) {
-                staleParticles_.push_back(system);
-            }
-        }
-        for (const ParticleSystem* system : staleParticles_) {
-            particles_.erase(system);
-        }
-    }
-    if (particleInstances_.empty()) {
-        return;
-    }
-    const glm::mat4 cameraToWorld = glm::inverse(draw.view);
-    particleProgram_.use();
-    particleProgram_.set("uViewProjection", draw.projection * draw.view);
-    particleProgram_.set("uCameraRight", glm::vec3(cameraToWorld[0]));
-    particleProgram_.set("uCameraUp", glm::vec3(cameraToWorld[1]));
-    glEnable(GL_DEPTH_TEST);
-    glDepthMask(GL_FALSE);
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE);
-    glBindVertexArray(quadVertexArray_);
-    glBindBuffer(GL_ARRAY_BUFFER, particleBuffer_);
-    glBufferData(GL_ARRAY_BUFFER,
-                 static_cast<GLsizeiptr>(particleInstances_.size() * sizeof(ParticleInstance)),
-                 particleInstances_.data(), GL_STREAM_DRAW);
-    glDrawArraysInstanced(GL_TRIANGLES, 0, 6, static_cast<GLsizei>(particleInstances_.size()));
-    ++building_.drawCalls;
-    building_.particles += static_cast<int>(particleInstances_.size());
-    glDepthMask(GL_TRUE);
-    glDisable(GL_BLEND);
+    friend bool operator==(const ParticleLook&, const ParticleLook&) = default;
+};
+
+ParticleLook lookOf(const ParticleSystem& system) {
+    return {system.additive, system.material ? system.material->getFloat("_Heat") : 0.0f};
 }
 
-// The system keeps how many particles live; where they are is the backend's: the newest are
-// born at the system's place, flying out round its forward axis, the oldest go first.
-void GlRender::stepParticles(const ParticleSystem& system, ParticleState& state) {
-    const auto count = static_cast<size_t>(std::max(system.particleCount(), 0));
-    if (state.alive.size() > count) {
-        state.alive.erase(state.alive.begin(),
-                          state.alive.begin() +
-                              static_cast<std::ptrdiff_t>(state.alive.size() - count));
-    }
-    const glm::vec3 origin = system.transform().position();
-    const glm::vec3 forward = system.transform().forward();
+} // namespace
+
+// The systems hold their particles; here they become camera-facing spots, one draw for each
+// blending and heat, whose heat goes into the picture's alpha as far as each spot covers it.
+void GlRender::drawParticles(const CameraDraw& draw) {
+    particleOrder_.assign(draw.particles.begin(), draw.particles.end());
+    std::stable_sort(particleOrder_.begin(), particleOrder_.end(),
+                     [](const ParticleSystem* a, const ParticleSystem* b) {
+                         return lookOf(*a) < lookOf(*b);
+                     });
     const double now = runtime_.clock().time();
-    Xorshift random(randomState_);
-    while (state.alive.size() < count) {
-        glm::vec3 direction = random.inSphere() + forward * 0.6f;
-        direction = glm::length(direction) > 1e-4f ? glm::normalize(direction) : forward;
-        state.alive.push_back({origin, direction * system.startSpeed, now});
+    const glm::mat4 cameraToWorld = glm::inverse(draw.view);
+    bool bound = false;
+    for (size_t first = 0; first < particleOrder_.size();) {
+        const ParticleLook look = lookOf(*particleOrder_[first]);
+        particleInstances_.clear();
+        size_t next = first;
+        for (; next < particleOrder_.size() && lookOf(*particleOrder_[next]) == look; ++next) {
+            addParticleInstances(*particleOrder_[next], now);
+        }
+        first = next;
+        if (particleInstances_.empty()) {
+            continue;
+        }
+        if (!bound) {
+            particleProgram_.use();
+            particleProgram_.set("uViewProjection", draw.projection * draw.view);
+            particleProgram_.set("uCameraRight", glm::vec3(cameraToWorld[0]));
+            particleProgram_.set("uCameraUp", glm::vec3(cameraToWorld[1]));
+            glEnable(GL_DEPTH_TEST);
+            glDepthMask(GL_FALSE);
+            glEnable(GL_BLEND);
+            glBindVertexArray(quadVertexArray_);
+            glBindBuffer(GL_ARRAY_BUFFER, particleBuffer_);
+            bound = true;
+        }
+        glBlendColor(0.0f, 0.0f, 0.0f, look.heat);
+        glBlendFuncSeparate(GL_SRC_ALPHA, look.additive ? GL_ONE : GL_ONE_MINUS_SRC_ALPHA,
+                            GL_CONSTANT_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        glBufferData(GL_ARRAY_BUFFER,
+                     static_cast<GLsizeiptr>(particleInstances_.size() * sizeof(ParticleInstance)),
+                     particleInstances_.data(), GL_STREAM_DRAW);
+        glDrawArraysInstanced(GL_TRIANGLES, 0, 6, static_cast<GLsizei>(particleInstances_.size()));
+        ++building_.drawCalls;
+        building_.particles += static_cast<int>(particleInstances_.size());
+    }
+    if (bound) {
+        glDepthMask(GL_TRUE);
+        glDisable(GL_BLEND);
+    }
+}
+
+void GlRender::addParticleInstances(const ParticleSystem& system, double now) {
+    for (const ParticleSystem::Particle& p : system.particles()) {
+        const Colour c = system.colourAt(p, now);
+        particleInstances_.push_back({glm::vec4(system.worldPosition(p), system.sizeAt(p, now)),
+                                      glm::vec4(c.r, c.g, c.b, c.a)});
     }
 }
 

@@ -11,9 +11,10 @@
 // sky's ambient light; fog comes from the sky, which draws a disc where the light comes from.
 // The alpha channel of a camera's picture holds heat: each opaque mesh writes its renderer's heat
 // there (its material's "_Heat", or its model renderer's heat), the sky 0, and transparent meshes
-// leave it; the thermal view reads it. Textures are made in code from their names, since no art
-// ships. Objects without a mesh renderer, trigger volumes among them, are not drawn, unless F4
-// outlines the colliders.
+// leave it; particles blend their material's "_Heat" in as far as each spot covers the picture;
+// the thermal view reads it. Textures are made in code from their names, since no art ships.
+// Objects without a mesh renderer, trigger volumes among them, are not drawn, unless F4 outlines
+// the colliders.
 //
 // Blits through a material draw the source with assets/shaders/SHADER.passN.frag (or
 // SHADER.frag), whose uniforms named like the material's float and vector properties take their
@@ -142,15 +143,6 @@ private:
         bool terrain;
         const MeshRenderer* renderer;
     };
-    struct Particle {
-        glm::vec3 origin;
-        glm::vec3 velocity;
-        double born;
-    };
-    struct ParticleState {
-        std::vector<Particle> alive;
-        uint64_t lastFrame = 0;
-    };
     struct ParticleInstance {
         glm::vec4 centreSize;
         glm::vec4 colour;
@@ -200,7 +192,7 @@ private:
     glm::vec3 sunTowards() const;
     glm::vec3 sunColour() const;
     void drawParticles(const CameraDraw& draw);
-    void stepParticles(const ParticleSystem& system, ParticleState& state);
+    void addParticleInstances(const ParticleSystem& system, double now);
     void drawTrails(const CameraDraw& draw);
     void drawColliderOutlines(const CameraDraw& draw);
     void drawColourVertices(const CameraDraw& draw, GLenum mode);
@@ -244,7 +236,6 @@ private:
 
     std::unordered_map<const Mesh*, GpuMesh> meshes_;
     std::unordered_map<std::string, GLuint> textures_;
-    std::unordered_map<const ParticleSystem*, ParticleState> particles_;
 
     // Reused every frame.
     std::vector<BatchItem> batch_;
@@ -254,12 +245,10 @@ private:
     std::vector<ParticleInstance> particleInstances_;
     std::vector<ColourVertex> colourVertices_;
     std::vector<const Mesh*> staleMeshes_;
-    std::vector<const ParticleSystem*> staleParticles_;
+    std::vector<const ParticleSystem*> particleOrder_;
     RenderStats stats_;
     RenderStats building_;
     bool drawColliders_ = false;
-    // Of the particles' directions.
-    uint64_t randomState_ = 0x9e3779b97f4a7c15ULL;
 };
 
 } // namespace engine
