@@ -259,7 +259,8 @@ int main(int argc, char** argv) {
                  {"heavy, all burning", 200, 20, false, true}};
     for (const Case& c : cases) {
         std::string error;
-        const Figures f = measure(c.cars, c.helicopters, c.thermal, c.burning, frames, quality, error);
+        const Figures f =
+            measure(c.cars, c.helicopters, c.thermal, c.burning, frames, quality, error);
         if (!error.empty()) {
             std::printf("desktop_render_bench: %s\n", error.c_str());
             return 0;

@@ -1,13 +1,19 @@
 #include "game/combat/Helicopter.h"
 
+#include "engine/path/path_mover.h"
+#include "engine/physics/box_collider.h"
 #include "engine/physics/collider.h"
+#include "engine/physics/physics_world.h"
 #include "engine/render/mesh_renderer.h"
+#include "engine/render/terrain.h"
 #include "engine/scene/kinds.h"
 #include "engine/scene/runtime.h"
 #include "game/combat/CameraShake.h"
 #include "game/combat/EnemyFire.h"
 #include "game/combat/RequiredFields.h"
 #include "game/combat/SpawnTrail.h"
+
+#include <algorithm>
 
 namespace game {
 
@@ -67,6 +73,69 @@ void Helicopter::Die() {
 }
 
 void Helicopter::destroy() {
+    isAlive = false;
+    startRoutine(Disable());
+    if (falling_) {
+        return;
+    }
+    // It goes down with the speed it flew at.
+    glm::vec3 velocity(0.0f);
+    if (auto* mover = object().get<engine::PathMover>()) {
+        if (mover->isActiveAndEnabled() && mover->moving()) {
+            velocity = transform().forward() * mover->speed;
+        }
+        mover->stop();
+    }
+    falling_ = true;
+    startRoutine(fall(velocity));
+}
+
+engine::Routine Helicopter::fall(glm::vec3 velocity) {
+    const glm::vec3 up(0.0f, 1.0f, 0.0f);
+    // Looked for once: a level has one ground, and the search walks the scene.
+    auto* terrain = runtime().findFirst<engine::Terrain>();
+    const auto ground = terrain != nullptr ? refTo(*terrain) : engine::Ref<engine::Terrain>();
+    // The hull's bottom is what touches the ground.
+    float lift = 0.0f;
+    if (const auto* hull = object().get<engine::BoxCollider>()) {
+        lift = std::max(0.0f, hull->size.y * 0.5f - hull->center.y);
+    }
+    for (;;) {
+        co_await engine::nextFrame();
+        const float dt = runtime().clock().deltaTime();
+        velocity.y -= kFallGravity * dt;
+        const glm::vec3 from = transform().position();
+        glm::vec3 to = from + velocity * dt;
+        const float floor = groundBelow(from - up * lift, from.y - to.y, ground) + lift;
+        if (to.y <= floor) {
+            to.y = floor;
+            transform().setPosition(to);
+            break;
+        }
+        transform().setPosition(to);
+        transform().setRotation(glm::angleAxis(glm::radians(kFallSpin * dt), up) *
+                                transform().rotation());
+    }
+    falling_ = false;
+    explode();
+}
+
+// The height of what the wreck lands on under `from` within this step's `drop`: the terrain
+// (height 0 in a level without one), or a world collider (layer 0) standing above it.
+float Helicopter::groundBelow(glm::vec3 from, float drop,
+                              const engine::Ref<engine::Terrain>& terrain) const {
+    constexpr uint32_t kWorld = 1U << 0;
+    const float ground = terrain ? terrain->heightAt(from.x, from.z) : 0.0f;
+    if (drop > 0.0f) {
+        if (auto hit = runtime().model<engine::PhysicsWorld>().raycast(from, {0.0f, -1.0f, 0.0f},
+                                                                       drop, kWorld)) {
+            return std::max(ground, hit->point.y);
+        }
+    }
+    return ground;
+}
+
+void Helicopter::explode() {
     for (const auto& part : HelicopterBody) {
         part->setActive(false);
     }
@@ -74,11 +143,9 @@ void Helicopter::destroy() {
         mesh->setEnabled(false);
     }
     CameraShake::shaketrue(runtime()) = true;
-    isAlive = false;
     Explosion_Effect->setActive(true);
     Explosion_Sound->clip = ExplosionClip;
     Explosion_Sound->play();
-    startRoutine(Disable());
 }
 
 engine::Routine Helicopter::Disable() {

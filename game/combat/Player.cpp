@@ -118,6 +118,7 @@ void Player::startReload() {
 
 void Player::fireAt(const engine::RaycastHit& hit) {
     fireTracer(*this, BulletTrail, BulletTrailPoint, hit.point);
+    sparkAt(hit);
     // Indexed: a target's Die() may add components to its object.
     for (size_t i = 0; i < hit.object->components().size(); ++i) {
         if (auto* target = dynamic_cast<Shootable*>(hit.object->components()[i].get())) {
@@ -126,6 +127,16 @@ void Player::fireAt(const engine::RaycastHit& hit) {
             }
         }
     }
+}
+
+void Player::sparkAt(const engine::RaycastHit& hit) {
+    if (!HitEffect) {
+        return;
+    }
+    engine::Transform& sparks = HitEffect->transform();
+    sparks.setPosition(hit.point);
+    sparks.lookAt(hit.point + hit.normal);
+    HitEffect->emit(HitEffect->burst);
 }
 
 void Player::showBullets() {
@@ -143,6 +154,7 @@ void Player::describe(engine::KindRegistry& registry) {
         .field("GunEndPoint", &Player::GunEndPoint)
         .field("BulletTrailPoint", &Player::BulletTrailPoint)
         .field("MuzzleEffect", &Player::MuzzleEffect)
+        .field("HitEffect", &Player::HitEffect)
         .field("BulletTrail", &Player::BulletTrail)
         .field("GunSounds", &Player::GunSounds)
         .field("ShootingSound", &Player::ShootingSound)

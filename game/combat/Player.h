@@ -2,10 +2,10 @@
 // The player's gun. While the fire button is held it fires up to seven shots a second (one a
 // frame at most) along its barrel, damages the enemy car or helicopter the shot hits (see
 // Shootable.h), draws a tracer to the hit point, counts its magazine down on screen, and reloads
-// when the player fires with the magazine empty. A reload takes `ReloadTime` of game time and
-// fills the magazine with 100 bullets. Nothing fires and the reload stands still while the game
-// is paused (time scale 0). A gun whose scene leaves one of its references unset says which, once
-// at start, and does not fire.
+// when the player fires with the magazine empty; sparks fly where a shot lands. A reload takes
+// `ReloadTime` of game time and fills the magazine with 100 bullets. Nothing fires and the reload
+// stands still while the game is paused (time scale 0). A gun whose scene leaves one of its
+// references unset says which, once at start, and does not fire.
 
 #include "engine/anim/animator.h"
 #include "engine/audio/audio_source.h"
@@ -47,6 +47,9 @@ public:
     // Where each tracer is made.
     engine::Ref<engine::SceneObject> BulletTrailPoint;
     engine::Ref<engine::ParticleSystem> MuzzleEffect;
+    // Optional: sparks moved to where each shot lands, facing back out of the surface, and
+    // emitting their burst there.
+    engine::Ref<engine::ParticleSystem> HitEffect;
     // The tracer, copied for every shot that hits; it carries a TrailRenderer.
     engine::AssetRef<engine::ObjectTemplate> BulletTrail;
     engine::Ref<engine::AudioSource> GunSounds;
@@ -81,6 +84,7 @@ public:
 private:
     void startReload();
     void fireAt(const engine::RaycastHit& hit);
+    void sparkAt(const engine::RaycastHit& hit);
     void showBullets();
     bool referencesSet();
 

@@ -890,10 +890,9 @@ ParticleLook lookOf(const ParticleSystem& system) {
 // blending and heat, whose heat goes into the picture's alpha as far as each spot covers it.
 void GlRender::drawParticles(const CameraDraw& draw) {
     particleOrder_.assign(draw.particles.begin(), draw.particles.end());
-    std::stable_sort(particleOrder_.begin(), particleOrder_.end(),
-                     [](const ParticleSystem* a, const ParticleSystem* b) {
-                         return lookOf(*a) < lookOf(*b);
-                     });
+    std::stable_sort(
+        particleOrder_.begin(), particleOrder_.end(),
+        [](const ParticleSystem* a, const ParticleSystem* b) { return lookOf(*a) < lookOf(*b); });
     const double now = runtime_.clock().time();
     const glm::mat4 cameraToWorld = glm::inverse(draw.view);
     bool bound = false;

@@ -4,9 +4,12 @@
 // gameplay controller publishes itself but is left disabled, so its `selectedLevel` is the one
 // the test sets.
 
+#include "engine/path/path_container.h"
+#include "engine/path/path_mover.h"
 #include "engine/physics/box_collider.h"
 #include "engine/physics/rigid_body.h"
 #include "engine/render/mesh_renderer.h"
+#include "engine/render/terrain.h"
 #include "engine/store/settings_store.h"
 #include "game/combat/CameraShake.h"
 #include "game/combat/Enemy.h"
@@ -418,19 +421,34 @@ INSTANTIATE_TEST_SUITE_P(Cases, HelicopterAim,
                              return info.param.name;
                          });
 
-TEST_F(EnemyTest, ADestroyedHelicopterHidesItsBodyExplodesAndNeitherFiresNorTakesDamage) {
+TEST_F(EnemyTest,
+       ADestroyedHelicopterFallsSpinningThenHidesItsBodyExplodesAndNeitherFiresNorTakesDamage) {
     f.frame();
     vipUnderHeli();
     sense();
     ASSERT_EQ(heliShots(), 1);
+    const Transform& hull = obj("heli1").transform();
+    const glm::vec3 flying = hull.forward();
 
     heli().Die();
+    EXPECT_FALSE(heli().isAlive);
+    EXPECT_TRUE(heli().isFalling());
+    EXPECT_FALSE(obj("heli1/explosion").activeSelf()) << "it explodes on the ground";
+    f.advance(0.5);
+    EXPECT_LT(hull.position().y, 8.6f - 1.0f);
+    EXPECT_LT(glm::dot(hull.forward(), flying), 0.9f) << "it spins as it falls";
+    EXPECT_TRUE(obj("heli1/cabin").activeSelf());
+    EXPECT_EQ(heliShots(), 1) << "a falling wreck does not fire";
+
+    // From 8.6 with its hull's bottom 1.2 below its place, 7.4 units: about 1.23 s.
+    f.advance(1.0);
+    EXPECT_FALSE(heli().isFalling());
+    EXPECT_NEAR(hull.position().y, 1.2f, 1e-4f) << "its hull's bottom on the ground at height 0";
     for (const char* part : {"heli1/cabin", "heli1/tail", "heli1/rotor", "heli1/tailRotor"}) {
         EXPECT_FALSE(obj(part).activeSelf()) << part;
     }
     EXPECT_FALSE(obj("heli1").get<MeshRenderer>()->enabled());
     EXPECT_TRUE(game::CameraShake::shaketrue(f.rt()));
-    EXPECT_FALSE(heli().isAlive);
     EXPECT_TRUE(obj("heli1/explosion").activeSelf());
     EXPECT_EQ(heli().Explosion_Sound->playingClip()->name(), "Explosion");
 
@@ -439,10 +457,11 @@ TEST_F(EnemyTest, ADestroyedHelicopterHidesItsBodyExplodesAndNeitherFiresNorTake
     heli().TakeDamage(50.0f);
     EXPECT_FLOAT_EQ(heli().health, 150.0f);
 
-    // A second destruction repeats the explosion and starts a second removal.
+    // A second destruction of the wreck on the ground repeats the explosion in its next step and
+    // starts a second removal.
     const int routines = f.rt().routines().count();
-    f.frame();
     heli().Die();
+    f.frame();
     EXPECT_NEAR(heli().Explosion_Sound->startedAt(), f.rt().clock().realTime(), 1e-9);
     EXPECT_EQ(f.rt().routines().count(), routines + 1);
     EXPECT_TRUE(f.logs().lines().empty()) << logText();
@@ -485,6 +504,79 @@ TEST_F(EnemyTest, NothingFiresNorIsRemovedWhileTheGameIsPaused) {
     EXPECT_FALSE(obj("car1").activeSelf());
 }
 
+// What a falling helicopter lands on: a world collider under it, else the level's terrain, else
+// the height 0. Its hull's bottom (1.2 below its place) comes to rest there.
+struct LandingCase {
+    const char* name;
+    bool box;
+    bool terrain;
+};
+
+class HelicopterLanding : public EnemyTest, public testing::WithParamInterface<LandingCase> {};
+
+TEST_P(HelicopterLanding, TheWreckComesToRestOnWhatIsUnderIt) {
+    const LandingCase& c = GetParam();
+    const glm::vec3 at = obj("heli1").transform().position();
+    if (c.box) {
+        SceneObject& roof = f.rt().createObject("Roof");
+        roof.setActive(false);
+        roof.transform().setPosition({at.x, 0.0f, at.z});
+        roof.add<BoxCollider>().size = {20.0f, 6.0f, 20.0f};
+        roof.setActive(true);
+    }
+    Terrain* ground = nullptr;
+    if (c.terrain) {
+        SceneObject& o = f.rt().createObject("Ground");
+        ground = &o.add<Terrain>();
+        ground->hillHeight = 4.0f;
+        ground->hillSpacing = 40.0f;
+    }
+    f.frame();
+    heli().Die();
+    f.advance(2.0);
+
+    ASSERT_FALSE(heli().isFalling());
+    const glm::vec3 rest = obj("heli1").transform().position();
+    const float floor = c.box ? 3.0f : ground != nullptr ? ground->heightAt(rest.x, rest.z) : 0.0f;
+    EXPECT_NEAR(rest.y, floor + 1.2f, 1e-3f);
+    EXPECT_NEAR(rest.x, at.x, 1e-4f) << "a hovering helicopter falls straight down";
+    EXPECT_TRUE(obj("heli1/explosion").activeSelf());
+}
+
+INSTANTIATE_TEST_SUITE_P(Grounds, HelicopterLanding,
+                         testing::Values(LandingCase{"NothingBelow", false, false},
+                                         LandingCase{"AWorldCollider", true, false},
+                                         LandingCase{"TheTerrain", false, true}),
+                         [](const testing::TestParamInfo<LandingCase>& info) {
+                             return info.param.name;
+                         });
+
+TEST_F(EnemyTest, AHelicopterShotDownInFlightKeepsItsSpeedAsItFallsAndHangsWhilePaused) {
+    auto& mover = on<PathMover>("heli1");
+    SceneObject& route = f.rt().createObject("Route");
+    auto& path = route.add<PathContainer>();
+    path.points = {{-20.0f, 8.6f, 100.0f}, {-20.0f, 8.6f, 400.0f}};
+    path.rebuild();
+    mover.setPath(refTo(path));
+    mover.startOnStart = false;
+    mover.setEnabled(true);
+    mover.resume();
+    f.frames(5);
+    const glm::vec3 shot = obj("heli1").transform().position();
+    heli().Die();
+    f.advance(0.5);
+    const glm::vec3 falling = obj("heli1").transform().position();
+    EXPECT_NEAR(falling.z - shot.z, 0.5f * mover.speed, 0.3f) << "it goes on at its speed";
+
+    f.rt().clock().setTimeScale(0.0f);
+    f.advance(1.0);
+    EXPECT_EQ(obj("heli1").transform().position(), falling);
+    f.rt().clock().setTimeScale(1.0f);
+    f.advance(1.5);
+    EXPECT_FALSE(heli().isFalling());
+    EXPECT_FALSE(mover.moving());
+}
+
 // The player's gun against each kind: health 100 takes four hits of 25 down to 0 and dies on the
 // fifth; the helicopter's 150, on the seventh.
 struct GunKillCase {
@@ -509,6 +601,8 @@ TEST_P(GunKills, TheGunDestroysEnemiesThroughItsTargets) {
     EXPECT_TRUE(alive());
     gun.Shoot();
     EXPECT_FALSE(alive());
+    // A helicopter explodes where its fall ends.
+    f.advance(2.0);
     EXPECT_TRUE(obj(std::string(c.helicopter ? "heli1" : "car1") + "/explosion").activeSelf());
     gun.Shoot();
     EXPECT_FLOAT_EQ(health(), 0.0f) << "a wreck takes no more damage";
@@ -592,6 +686,7 @@ TEST_F(EnemyTest, AHelicopterWithoutItsOwnMeshRendererSaysSoAndStillDies) {
     f.logs().clear();
     bare.Die();
     EXPECT_FALSE(bare.isAlive);
+    f.frames(2);
     EXPECT_FALSE(cabin.activeSelf());
     EXPECT_TRUE(boom.activeSelf());
     EXPECT_TRUE(f.logs().lines().empty()) << logText();
