@@ -4,7 +4,9 @@
 #include "engine/render/particle_system.h"
 #include "tests/engine/render/render_fixture.h"
 
+#include <cmath>
 #include <gtest/gtest.h>
+#include <string>
 
 using namespace engine;
 using render_test::RenderFixture;
@@ -159,6 +161,153 @@ TEST_F(ParticleTest, ASettingOutOfRangeIsLoggedNamingTheObjectAndFieldAndItDoesN
 
     EXPECT_FALSE(p.isPlaying());
     EXPECT_TRUE(r.f.logs().contains("on 'Smoke': duration: expected a time above 0 seconds"));
+}
+
+// Dust behind a car: emission by distance alone, the object driven along +Z at each speed for a
+// second; particles live longer than that, so every one emitted is counted.
+struct TravelCase {
+    const char* name;
+    float speed;
+    int particles;
+};
+
+class ParticleTravel : public ParticleTest, public testing::WithParamInterface<TravelCase> {};
+
+TEST_P(ParticleTravel, EmissionByDistanceFollowsTheObjectsSpeed) {
+    ParticleSystem& p = system();
+    p.stop();
+    p.emissionRate = 0.0f;
+    p.emissionByDistance = 0.5f;
+    p.startLifetime = 5.0f;
+    p.play();
+    for (int frame = 0; frame < 60; ++frame) {
+        p.transform().translate({0.0f, 0.0f, GetParam().speed / 60.0f});
+        r.f.frame();
+    }
+    EXPECT_NEAR(p.particleCount(), GetParam().particles, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Speeds, ParticleTravel,
+                         testing::Values(TravelCase{"Standing", 0.0f, 0},
+                                         TravelCase{"Slow", 4.0f, 2},
+                                         TravelCase{"Fast", 24.0f, 12}),
+                         [](const testing::TestParamInfo<TravelCase>& info) {
+                             return info.param.name;
+                         });
+
+TEST_F(ParticleTest, ParticlesFlyAlongTheForwardAxisFallByGravityAndSlowByDrag) {
+    ParticleSystem& p = system();
+    p.stop();
+    p.clear();
+    p.transform().setPosition({0.0f, 10.0f, 0.0f});
+    p.transform().setEulerAngles({0.0f, 90.0f, 0.0f});
+    p.spread = 0.0f;
+    p.startSpeed = 4.0f;
+    p.startLifetime = 5.0f;
+    p.gravity = 10.0f;
+    p.emit(1);
+    ASSERT_EQ(p.particleCount(), 1);
+    r.f.advance(0.5);
+    const ParticleSystem::Particle& fallen = p.particles()[0];
+    EXPECT_NEAR(fallen.velocity.x, 4.0f, 1e-3f) << "along +X, the object's forward";
+    EXPECT_NEAR(fallen.velocity.y, -5.0f, 0.1f);
+    EXPECT_NEAR(fallen.position.x, 2.0f, 0.1f);
+    EXPECT_LT(fallen.position.y, 10.0f - 1.0f);
+
+    p.clear();
+    p.gravity = 0.0f;
+    p.drag = 2.0f;
+    p.emit(1);
+    r.f.advance(0.5);
+    EXPECT_NEAR(p.particles()[0].velocity.x, 4.0f * std::exp(-1.0f), 0.05f);
+}
+
+TEST_F(ParticleTest, WorldParticlesStayWhereTheyWereBornAndLocalOnesMoveWithTheObject) {
+    ParticleSystem& p = system();
+    p.stop();
+    p.clear();
+    p.startSpeed = 0.0f;
+    p.startLifetime = 5.0f;
+    for (const bool world : {true, false}) {
+        SCOPED_TRACE(world ? "world" : "local");
+        p.clear();
+        p.worldSpace = world;
+        p.transform().setPosition({0.0f, 0.0f, 0.0f});
+        p.emit(1);
+        p.transform().setPosition({5.0f, 0.0f, 0.0f});
+        r.f.frame();
+        EXPECT_NEAR(p.worldPosition(p.particles()[0]).x, world ? 0.0f : 5.0f, 1e-4f);
+    }
+}
+
+TEST_F(ParticleTest, SizeAndColourGoFromTheirStartToTheirEndOverEachParticlesLife) {
+    ParticleSystem& p = system();
+    p.stop();
+    p.clear();
+    p.startLifetime = 1.0f;
+    p.startSize = 2.0f;
+    p.endSize = 3.0f;
+    p.startColour = {1.0f, 1.0f, 0.0f, 1.0f};
+    p.endColour = {1.0f, 0.0f, 0.0f, 0.0f};
+    p.emit(1);
+    const auto& particle = p.particles()[0];
+    const double born = particle.born;
+    EXPECT_FLOAT_EQ(p.sizeAt(particle, born), 2.0f);
+    EXPECT_FLOAT_EQ(p.sizeAt(particle, born + 0.5), 4.0f) << "halfway to 3 times the start";
+    EXPECT_FLOAT_EQ(p.sizeAt(particle, born + 1.0), 6.0f);
+    const Colour half = p.colourAt(particle, born + 0.5);
+    EXPECT_FLOAT_EQ(half.g, 0.5f);
+    EXPECT_FLOAT_EQ(half.a, 0.5f);
+}
+
+TEST_F(ParticleTest, EmitAddsParticlesAtOnceWithoutPlayingAndTheyLiveOutTheirLives) {
+    ParticleSystem& p = system();
+    p.stop();
+    r.f.advance(1.0);
+    ASSERT_EQ(p.particleCount(), 0);
+    p.maxParticles = 12;
+    p.lifetimeRandom = 0.5f;
+    p.emit(8);
+    p.emit(8);
+    EXPECT_EQ(p.particleCount(), 12) << "held to maxParticles";
+    EXPECT_FALSE(p.isEmitting());
+    r.f.advance(0.2);
+    EXPECT_EQ(p.particleCount(), 12) << "none lives less than half its lifetime";
+    r.f.advance(0.35);
+    EXPECT_EQ(p.particleCount(), 0);
+}
+
+TEST_F(ParticleTest, EachNewSettingOutOfRangeIsLoggedByName) {
+    ParticleSystem& p = system();
+    p.stop();
+    const struct {
+        void (*set)(ParticleSystem&);
+        const char* line;
+    } cases[] = {
+        {[](ParticleSystem& s) { s.emissionByDistance = -1.0f; }, "emissionByDistance: expected"},
+        {[](ParticleSystem& s) { s.lifetimeRandom = 1.0f; }, "lifetimeRandom: expected"},
+        {[](ParticleSystem& s) { s.speedRandom = 2.0f; }, "speedRandom: expected"},
+        {[](ParticleSystem& s) { s.spread = 200.0f; }, "spread: expected 0 to 180 degrees"},
+        {[](ParticleSystem& s) { s.radius = -1.0f; }, "radius: expected 0 or more"},
+        {[](ParticleSystem& s) { s.drag = -1.0f; }, "drag: expected 0 or more"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        ParticleSystem fresh;
+        p.emissionByDistance = fresh.emissionByDistance;
+        p.lifetimeRandom = fresh.lifetimeRandom;
+        p.speedRandom = fresh.speedRandom;
+        p.spread = fresh.spread;
+        p.radius = fresh.radius;
+        p.drag = fresh.drag;
+        c.set(p);
+        r.f.logs().clear();
+        p.play();
+        EXPECT_FALSE(p.isPlaying());
+        EXPECT_TRUE(r.f.logs().contains(std::string("on 'Smoke': ") + c.line)) << c.line;
+        p.emit(3);
+        EXPECT_EQ(p.particleCount(), 0);
+    }
 }
 
 TEST(ParticleScenes, SceneEventsPlayAndStopThemAndFilesSetTheirFields) {

@@ -2,13 +2,17 @@
 // as a test binary of its own.
 
 #include "engine/platform/headless/headless_platform.h"
+#include "engine/render/camera.h"
+#include "engine/render/particle_system.h"
 #include "engine/scene/kinds.h"
 #include "engine/scene/runtime.h"
+#include "engine/setup.h"
 
 #include <atomic>
 #include <cstdlib>
 #include <gtest/gtest.h>
 #include <new>
+#include <vector>
 
 namespace {
 std::atomic<long> allocations{0};
@@ -81,6 +85,44 @@ TEST(SteadyState, AFrameOfAThousandUpdatingComponentsAllocatesNothing) {
 
     const long before = allocations.load();
     platform.advance(1.0);
+    EXPECT_EQ(allocations.load() - before, 0);
+}
+
+// Burning wrecks, a car's dust and a gun's sparks: particles born and dying every frame, in
+// their pools.
+TEST(SteadyState, AFrameOfParticleSystemsEmittingAndExpiringAllocatesNothing) {
+    KindRegistry kinds;
+    registerEngineKinds(kinds);
+    Runtime rt(kinds, {});
+    rt.log().setEcho(false);
+    installHeadlessModels(rt);
+    HeadlessPlatform platform(rt);
+    rt.createObject("camera").add<Camera>();
+    std::vector<ParticleSystem*> sparks;
+    for (int i = 0; i < 50; ++i) {
+        SceneObject& o = rt.createObject("effect");
+        auto& p = o.add<ParticleSystem>();
+        p.emissionRate = 30.0f;
+        p.emissionByDistance = 2.0f;
+        p.lifetimeRandom = 0.5f;
+        p.gravity = 3.0f;
+        p.drag = 0.5f;
+        p.worldSpace = i % 2 == 0;
+        o.add<Spinner>();
+        sparks.push_back(&rt.createObject("sparks").add<ParticleSystem>());
+        sparks.back()->playOnCreate = false;
+    }
+    const auto frames = [&](int count) {
+        for (int f = 0; f < count; ++f) {
+            sparks[static_cast<size_t>(f) % sparks.size()]->emit(5);
+            platform.runFrame();
+        }
+    };
+    // Warm up: the pools, the render model's lists.
+    frames(120);
+
+    const long before = allocations.load();
+    frames(120);
     EXPECT_EQ(allocations.load() - before, 0);
 }
 
