@@ -334,6 +334,59 @@ TEST_F(EnemyTest, ACarOrHelicopterTouchingTheDestinationIsDestroyed) {
     EXPECT_TRUE(obj("heli1/explosion").activeSelf());
 }
 
+// The car's effects from the shipped templates: dust while it drives, then the explosion's
+// fireball, smoke and debris, which burn out, and the wreck's flames and smoke, which last until
+// the wreck is removed.
+TEST_F(EnemyTest, ACarRaisesDustWhileItDrivesThenExplodesAndItsWreckBurnsUntilItIsRemoved) {
+    const auto particles = [this](const std::string& id) {
+        return on<ParticleSystem>(id).particleCount();
+    };
+    f.frames(30);
+    EXPECT_EQ(particles("car1/dust"), 0) << "a parked car raises none";
+    vipBesideCar();
+    sense();
+    f.advance(0.5);
+    EXPECT_GT(particles("car1/dust"), 0);
+
+    car().Die();
+    f.advance(0.2);
+    for (const char* id : {"car1/explosion", "car1/explosion/smoke", "car1/explosion/debris",
+                           "car1/fire/flames", "car1/fire/smoke"}) {
+        EXPECT_GT(particles(id), 0) << id;
+    }
+    f.advance(5.0);
+    for (const char* id : {"car1/explosion", "car1/explosion/smoke", "car1/explosion/debris"}) {
+        EXPECT_EQ(particles(id), 0) << id;
+        EXPECT_FALSE(on<ParticleSystem>(id).isPlaying()) << id;
+    }
+    EXPECT_EQ(particles("car1/dust"), 0) << "the wreck stands still";
+    EXPECT_GT(particles("car1/fire/flames"), 0);
+    EXPECT_GT(particles("car1/fire/smoke"), 0) << "the wreck still smokes";
+
+    f.advance(10.5 - 5.2);
+    EXPECT_FALSE(obj("car1").activeSelf());
+    EXPECT_EQ(particles("car1/fire/smoke"), 0) << "gone with the wreck";
+    EXPECT_TRUE(f.logs().lines().empty()) << logText();
+}
+
+TEST_F(EnemyTest, TheGunsSparksFlyFromWhereItsShotLandsAndAMissMakesNone) {
+    f.frame();
+    auto& gun = on<game::Player>("carGun");
+    ParticleSystem& sparks = *gun.HitEffect;
+    gun.Shoot();
+    EXPECT_EQ(sparks.particleCount(), sparks.burst);
+    const glm::vec3 landed = sparks.transform().position();
+    EXPECT_LT(glm::distance(landed, obj("car1").transform().position()), 3.0f);
+    EXPECT_LT(glm::dot(sparks.transform().forward(), gun.GunEndPoint->transform().forward()), 0.0f)
+        << "they face back out of the car";
+
+    f.advance(1.0);
+    ASSERT_EQ(sparks.particleCount(), 0);
+    obj("carGun").transform().setEulerAngles({0.0f, 180.0f, 0.0f});
+    gun.Shoot();
+    EXPECT_EQ(sparks.particleCount(), 0);
+}
+
 // [SECTION] Removal
 
 struct RemovalCase {
