@@ -64,7 +64,7 @@ public:
     float radius = 0.0f;
     // World units a second squared, downward; below 0 the particles rise, as hot smoke does.
     float gravity = 0.0f;
-    // The share of its speed a particle loses each second.
+    // How fast particles slow: a particle's speed falls to e^-drag of itself each second.
     float drag = 0.0f;
     Colour startColour;
     // The colour at death: a particle's colour goes from startColour to this over its life.
