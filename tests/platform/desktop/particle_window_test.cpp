@@ -12,6 +12,7 @@
 #include "tests/support/runtime_fixture.h"
 
 #include <gtest/gtest.h>
+#include <memory>
 
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/lsan_interface.h>
@@ -67,52 +68,108 @@ TEST(ParticlesHeadless, AnExplosionsParticlesLiveAfterTheBlastAndAreGoneWhenItsS
     EXPECT_EQ(r.headless().draws()[0].particleSystems, 0);
 }
 
+// A window of 320 x 180 for the scene of `dir`, and its runtime.
+struct Window {
+    explicit Window(const testing_support::TempDir& dir)
+        : rt(withEngineKinds(kinds), {dir.path()}) {
+        options.width = 320;
+        options.height = 180;
+        options.shaderDir = std::filesystem::path(CONVOY_ASSETS) / "shaders";
+        options.device.dataDir = dir.path() / "data";
+        options.unattended = "a test";
+        std::string error;
+        platform = engine::DesktopPlatform::open(options, error);
+        EXPECT_TRUE(platform) << error;
+        rt.log().setEcho(false);
+        if (platform) {
+            EXPECT_TRUE(platform->install(rt, error)) << error;
+        }
+    }
+    static engine::KindRegistry& withEngineKinds(engine::KindRegistry& registry) {
+        engine::registerEngineKinds(registry);
+        return registry;
+    }
+    // Frames until `seconds` of game time have passed since `from`.
+    void runUntil(double from, double seconds) {
+        while (rt.clock().time() - from < seconds) {
+            platform->run({-1.0, 1});
+        }
+    }
+
+    testing_support::DisplayLock turn;
+    [[maybe_unused]] KeptUntilExit kept;
+    engine::KindRegistry kinds;
+    engine::DesktopOptions options;
+    std::unique_ptr<engine::DesktopPlatform> platform;
+    engine::Runtime rt;
+    engine::LogCapture logs{rt.log()};
+};
+
 TEST(ParticleWindow, AnExplosionsParticlesShowAfterTheBlastAndAreGoneWhenItsSystemStops) {
     if (engine::displayDriver().empty()) {
         GTEST_SKIP() << "no display; ./test starts Xvfb for this, or set DISPLAY";
     }
     const testing_support::TempDir dir;
     writeBlastScene(dir);
-    testing_support::DisplayLock turn;
-    [[maybe_unused]] const KeptUntilExit kept;
-    engine::DesktopOptions options;
-    options.width = 320;
-    options.height = 180;
-    options.shaderDir = std::filesystem::path(CONVOY_ASSETS) / "shaders";
-    options.device.dataDir = dir.path() / "data";
-    options.unattended = "a test";
-    std::string error;
-    auto platform = engine::DesktopPlatform::open(options, error);
-    ASSERT_TRUE(platform) << error;
-    engine::KindRegistry kinds;
-    engine::registerEngineKinds(kinds);
-    engine::Runtime rt(kinds, {dir.path()});
-    rt.log().setEcho(false);
-    engine::LogCapture logs(rt.log());
-    ASSERT_TRUE(platform->install(rt, error)) << error;
-    rt.loadScene("Blast");
-    platform->run({-1.0, 1});
-    ASSERT_EQ(rt.activeSceneName(), "Blast");
-    const auto& blast = *rt.findById("blast")->get<engine::ParticleSystem>();
-    const double born = rt.clock().time();
+    Window w(dir);
+    ASSERT_TRUE(w.platform);
+    w.rt.loadScene("Blast");
+    w.platform->run({-1.0, 1});
+    ASSERT_EQ(w.rt.activeSceneName(), "Blast");
+    const auto& blast = *w.rt.findById("blast")->get<engine::ParticleSystem>();
+    const double born = w.rt.clock().time();
 
     // The window's frames take the wall clock's steps: look while the burst lives.
-    while (rt.clock().time() - born < 0.1) {
-        platform->run({-1.0, 1});
-    }
-    const double looked = rt.clock().time() - born;
-    ASSERT_LT(looked, kLifetime) << "a frame took longer than the particles live";
+    w.runUntil(born, 0.1);
+    ASSERT_LT(w.rt.clock().time() - born, kLifetime)
+        << "a frame took longer than the particles live";
     EXPECT_EQ(blast.particleCount(), kBurst);
-    EXPECT_GT(centreBrightness(platform->screenPixels()), 300) << "the blast shows";
+    EXPECT_GT(centreBrightness(w.platform->screenPixels()), 300) << "the blast shows";
 
-    while (rt.clock().time() - born <= kLifetime + 0.05) {
-        platform->run({-1.0, 1});
-    }
-    platform->run({-1.0, 1});
+    w.runUntil(born, kLifetime + 0.05);
+    w.platform->run({-1.0, 1});
     EXPECT_EQ(blast.particleCount(), 0);
     EXPECT_FALSE(blast.isPlaying());
-    EXPECT_EQ(centreBrightness(platform->screenPixels()), 0) << "nothing is left of it";
-    EXPECT_EQ(logs.count("error"), 0);
+    EXPECT_EQ(centreBrightness(w.platform->screenPixels()), 0) << "nothing is left of it";
+    EXPECT_EQ(w.logs.count("error"), 0);
+}
+
+// In the thermal view the blast's heat shows over a pale, cold wall: brighter than the wall
+// beside it, though both are near white in colour.
+TEST(ParticleWindow, AnExplosionIsHotInTheThermalView) {
+    if (engine::displayDriver().empty()) {
+        GTEST_SKIP() << "no display; ./test starts Xvfb for this, or set DISPLAY";
+    }
+    const testing_support::TempDir dir;
+    writeBlastScene(dir);
+    dir.write("materials/Wall.json", R"({ "colour": [0.95, 0.95, 0.95], "shader": "unlit" })");
+    dir.write(
+        "materials/Thermal.json",
+        R"({ "shader": "thermal", "passes": 2, "floats": { "_HotLight": 0, "_BlurAmount": 0 } })");
+    dir.write("scenes/Blast.json", R"({ "objects": [
+  { "id": "camera", "transform": { "position": [0, 0, -10] },
+    "components": [ { "kind": "Camera", "clearColour": [0, 0, 0] },
+                    { "kind": "ImageEffect", "material": "@material/Thermal" } ] },
+  { "id": "wall", "transform": { "position": [0, 0, 4], "rotation": [-90, 0, 0], "scale": [40, 1, 40] },
+    "components": [ { "kind": "MeshRenderer", "mesh": "@mesh/plane", "material": "@material/Wall" } ] },
+  { "id": "blast", "components": [ { "kind": "ParticleSystem", "loop": false, "duration": 0.1,
+      "emissionRate": 0, "burst": 40, "startLifetime": 5, "startSize": 1.5, "startSpeed": 0.2,
+      "spread": 180, "startColour": "#fff0c0ff", "endColour": "#ff600080",
+      "material": "@material/Flame" } ] }
+] })");
+    Window w(dir);
+    ASSERT_TRUE(w.platform);
+    w.rt.loadScene("Blast");
+    w.platform->run({-1.0, 3});
+    ASSERT_EQ(w.rt.activeSceneName(), "Blast");
+    const engine::RgbaImage shot = w.platform->screenPixels();
+    const int blast = centreBrightness(shot);
+    const size_t beside = (static_cast<size_t>(shot.height / 2) * static_cast<size_t>(shot.width) +
+                           static_cast<size_t>(shot.width / 8)) *
+                          4;
+    const int wall = shot.pixels[beside] + shot.pixels[beside + 1] + shot.pixels[beside + 2];
+    EXPECT_GT(wall, 0) << "the wall shows, dim";
+    EXPECT_GT(blast, 2 * wall) << blast << " against the wall's " << wall;
 }
 
 } // namespace
