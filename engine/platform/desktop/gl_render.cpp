@@ -867,41 +867,29 @@ void GlRender::allocateShadowMap(int size) {
 
 // [SECTION] Particles
 
-namespace {
-
-// Systems drawn with the same blending and heat share one draw.
-struct ParticleLook {
-    bool additive;
-    float heat;
-    friend bool operator<(const ParticleLook& a, const ParticleLook& b) {
-        // Smoke and dust are laid first, so that flames shine through them.
-        return a.additive != b.additive ? b.additive : a.heat < b.heat;
-    }
-    friend bool operator==(const ParticleLook&, const ParticleLook&) = default;
-};
-
-ParticleLook lookOf(const ParticleSystem& system) {
+GlRender::ParticleLook GlRender::lookOf(const ParticleSystem& system) {
     return {system.additive, system.material ? system.material->getFloat("_Heat") : 0.0f};
 }
-
-} // namespace
 
 // The systems hold their particles; here they become camera-facing spots, one draw for each
 // blending and heat, whose heat goes into the picture's alpha as far as each spot covers it.
 void GlRender::drawParticles(const CameraDraw& draw) {
-    particleOrder_.assign(draw.particles.begin(), draw.particles.end());
+    particleOrder_.clear();
+    for (const ParticleSystem* system : draw.particles) {
+        particleOrder_.push_back({lookOf(*system), system});
+    }
     std::stable_sort(
         particleOrder_.begin(), particleOrder_.end(),
-        [](const ParticleSystem* a, const ParticleSystem* b) { return lookOf(*a) < lookOf(*b); });
+        [](const LookedParticles& a, const LookedParticles& b) { return a.look < b.look; });
     const double now = runtime_.clock().time();
     const glm::mat4 cameraToWorld = glm::inverse(draw.view);
     bool bound = false;
     for (size_t first = 0; first < particleOrder_.size();) {
-        const ParticleLook look = lookOf(*particleOrder_[first]);
+        const ParticleLook look = particleOrder_[first].look;
         particleInstances_.clear();
         size_t next = first;
-        for (; next < particleOrder_.size() && lookOf(*particleOrder_[next]) == look; ++next) {
-            addParticleInstances(*particleOrder_[next], now);
+        for (; next < particleOrder_.size() && particleOrder_[next].look == look; ++next) {
+            addParticleInstances(*particleOrder_[next].system, now);
         }
         first = next;
         if (particleInstances_.empty()) {

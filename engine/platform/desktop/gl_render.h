@@ -143,6 +143,20 @@ private:
         bool terrain;
         const MeshRenderer* renderer;
     };
+    // Systems drawn with the same blending and heat share one draw.
+    struct ParticleLook {
+        bool additive;
+        float heat;
+        friend bool operator<(const ParticleLook& a, const ParticleLook& b) {
+            // Smoke and dust are laid first, so that flames shine through them.
+            return a.additive != b.additive ? b.additive : a.heat < b.heat;
+        }
+        friend bool operator==(const ParticleLook&, const ParticleLook&) = default;
+    };
+    struct LookedParticles {
+        ParticleLook look;
+        const ParticleSystem* system;
+    };
     struct ParticleInstance {
         glm::vec4 centreSize;
         glm::vec4 colour;
@@ -192,6 +206,7 @@ private:
     glm::vec3 sunTowards() const;
     glm::vec3 sunColour() const;
     void drawParticles(const CameraDraw& draw);
+    static ParticleLook lookOf(const ParticleSystem& system);
     void addParticleInstances(const ParticleSystem& system, double now);
     void drawTrails(const CameraDraw& draw);
     void drawColliderOutlines(const CameraDraw& draw);
@@ -245,7 +260,7 @@ private:
     std::vector<ParticleInstance> particleInstances_;
     std::vector<ColourVertex> colourVertices_;
     std::vector<const Mesh*> staleMeshes_;
-    std::vector<const ParticleSystem*> particleOrder_;
+    std::vector<LookedParticles> particleOrder_;
     RenderStats stats_;
     RenderStats building_;
     bool drawColliders_ = false;
