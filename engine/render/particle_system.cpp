@@ -239,27 +239,38 @@ glm::vec3 ParticleSystem::origin() const {
 }
 
 glm::vec3 ParticleSystem::worldPosition(const Particle& p) const {
-    if (worldSpace) {
-        return p.position;
-    }
-    return glm::vec3(transform().localToWorld() * glm::vec4(p.position, 1.0f));
+    const glm::mat4* toWorld = localToWorld();
+    return toWorld != nullptr ? glm::vec3(*toWorld * glm::vec4(p.position, 1.0f)) : p.position;
 }
 
-float ParticleSystem::sizeAt(const Particle& p, double now) const {
-    const float life = std::clamp(static_cast<float>(now - p.born) / p.lifetime, 0.0f, 1.0f);
+float ParticleSystem::lifeAt(const Particle& p, double now) {
+    return std::clamp(static_cast<float>(now - p.born) / p.lifetime, 0.0f, 1.0f);
+}
+
+float ParticleSystem::sizeAtLife(float life) const {
     return startSize * (1.0f + (endSize - 1.0f) * life);
 }
 
-Colour ParticleSystem::colourAt(const Particle& p, double now) const {
-    const float life = std::clamp(static_cast<float>(now - p.born) / p.lifetime, 0.0f, 1.0f);
+Colour ParticleSystem::colourAtLife(float life, Colour tint) const {
     const auto mix = [life](float a, float b) { return a + (b - a) * life; };
-    Colour c{mix(startColour.r, endColour.r), mix(startColour.g, endColour.g),
-             mix(startColour.b, endColour.b), mix(startColour.a, endColour.a)};
-    if (material) {
-        const Colour m = material->colour();
-        c = {c.r * m.r, c.g * m.g, c.b * m.b, c.a * m.a};
-    }
-    return c;
+    return {mix(startColour.r, endColour.r) * tint.r, mix(startColour.g, endColour.g) * tint.g,
+            mix(startColour.b, endColour.b) * tint.b, mix(startColour.a, endColour.a) * tint.a};
+}
+
+Colour ParticleSystem::materialColour() const {
+    return material ? material->colour() : Colour{};
+}
+
+const glm::mat4* ParticleSystem::localToWorld() const {
+    return worldSpace ? nullptr : &transform().localToWorld();
+}
+
+float ParticleSystem::sizeAt(const Particle& p, double now) const {
+    return sizeAtLife(lifeAt(p, now));
+}
+
+Colour ParticleSystem::colourAt(const Particle& p, double now) const {
+    return colourAtLife(lifeAt(p, now), materialColour());
 }
 
 void ParticleSystem::onEnable() {

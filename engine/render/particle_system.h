@@ -102,6 +102,9 @@ public:
     glm::vec3 worldPosition(const Particle& p) const;
     float sizeAt(const Particle& p, double now) const;
     Colour colourAt(const Particle& p, double now) const;
+    // Calls `out(place, size, colour)` for each particle alive, as those three give them: what a
+    // backend draws, with the system's own values looked up once.
+    template <class F> void forEachDrawn(double now, F&& out) const;
     // Calls of play() (playOnCreate's included) and stop() since the component was made.
     int plays() const { return plays_; }
     int stops() const { return stops_; }
@@ -125,6 +128,14 @@ private:
     void fitPool();
     float random();
     glm::vec3 direction();
+    // The share of its lifetime a particle has lived at `now`, 0..1.
+    static float lifeAt(const Particle& p, double now);
+    float sizeAtLife(float life) const;
+    Colour colourAtLife(float life, Colour tint) const;
+    // The material's colour, white without one.
+    Colour materialColour() const;
+    // The object's world matrix for a system in local space; null in world space.
+    const glm::mat4* localToWorld() const;
     // Where particles are born this step: the object's world place, or its own origin in local
     // space.
     glm::vec3 origin() const;
@@ -149,5 +160,16 @@ private:
     RenderModel* model_ = nullptr;
     bool stepped_ = false;
 };
+
+template <class F> void ParticleSystem::forEachDrawn(double now, F&& out) const {
+    const Colour tint = materialColour();
+    const glm::mat4* toWorld = localToWorld();
+    for (const Particle& p : particles()) {
+        const float life = lifeAt(p, now);
+        const glm::vec3 place =
+            toWorld != nullptr ? glm::vec3(*toWorld * glm::vec4(p.position, 1.0f)) : p.position;
+        out(place, sizeAtLife(life), colourAtLife(life, tint));
+    }
+}
 
 } // namespace engine

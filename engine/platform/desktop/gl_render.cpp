@@ -924,11 +924,9 @@ void GlRender::drawParticles(const CameraDraw& draw) {
 }
 
 void GlRender::addParticleInstances(const ParticleSystem& system, double now) {
-    for (const ParticleSystem::Particle& p : system.particles()) {
-        const Colour c = system.colourAt(p, now);
-        particleInstances_.push_back({glm::vec4(system.worldPosition(p), system.sizeAt(p, now)),
-                                      glm::vec4(c.r, c.g, c.b, c.a)});
-    }
+    system.forEachDrawn(now, [this](glm::vec3 place, float size, Colour c) {
+        particleInstances_.push_back({glm::vec4(place, size), glm::vec4(c.r, c.g, c.b, c.a)});
+    });
 }
 
 // [SECTION] Trails
