@@ -87,6 +87,10 @@ void Helicopter::destroy() {
         mover->stop();
     }
     falling_ = true;
+    // The wreck no longer takes the gun's shots: they go on to the enemies behind it.
+    if (auto* hull = object().get<engine::BoxCollider>()) {
+        hull->setEnabled(false);
+    }
     startRoutine(fall(velocity));
 }
 

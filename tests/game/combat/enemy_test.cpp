@@ -487,6 +487,8 @@ TEST_F(EnemyTest,
     EXPECT_FALSE(heli().isAlive);
     EXPECT_TRUE(heli().isFalling());
     EXPECT_FALSE(obj("heli1/explosion").activeSelf()) << "it explodes on the ground";
+    EXPECT_FALSE(obj("heli1").get<BoxCollider>()->enabled())
+        << "its hull stops the gun's shots no more, so the wreck hides nothing behind it";
     f.advance(0.5);
     EXPECT_LT(hull.position().y, 8.6f - 1.0f);
     EXPECT_LT(glm::dot(hull.forward(), flying), 0.9f) << "it spins as it falls";
