@@ -2,13 +2,14 @@
 // lies inside the safe area. The shipped gameplay scene is played headless at three screen sizes,
 // each whole and with notches (80 pixels at each side, 40 at the bottom), through every dialog and
 // in play (objective, play, pause, level complete, a restart into a level with a cutscene and its
-// skip button, level failed, and on whole screens home to the main menu, its mode screens and
-// level selection), and the walking level with its on-screen controls. At every frame no active
-// button's or text's rectangle meets the rectangle of a banner or medium rectangle on screen, and
-// no active control (button, touch stick, touch button) reaches out of the safe area. The
-// rectangles are the UI's own layout (uiAreaOf) and the areas the ad network's overlay gives the UI
-// model, at the anchors the facade holds; a full-screen ad covers everything by design and closes
-// by itself or by its button.
+// skip button, level failed, home to the main menu), the walking level with its on-screen
+// controls, every screen of the main menu (its panel, settings, shop, the mode screens and their
+// ad wait, level selection and the level's loading) and the character store. At every frame no
+// active button's or text's rectangle meets the rectangle of a banner or medium rectangle on
+// screen, and no active control (button, touch stick, touch button) reaches out of the safe area.
+// The rectangles are the UI's own layout (uiAreaOf) and the areas the ad network's overlay gives
+// the UI model, at the anchors the facade holds; a full-screen ad covers everything by design and
+// closes by itself or by its button.
 
 #include "engine/input/touch_button.h"
 #include "engine/input/touch_stick.h"
@@ -230,39 +231,75 @@ TEST_P(AdClearance, NoBannerOrMediumRectangleCoversAButtonOrATextInAnyDialogOrIn
     play("the level failed dialog", 4);
     expectAds("the level failed dialog", 2);
 
-    // The menus' layout on notched screens is the menu scene's own; they are played on whole ones.
-    if (GetParam().notched) {
-        reportFaults();
-        return;
-    }
     click("failedHome");
     playUntil(
         "going home", [&] { return fx.rt().activeSceneName() == "MainMenu"; }, 20);
     play("the main menu", 0.5);
     expectAds("the main menu", 1);
+    reportFaults();
+}
 
-    // The app-open ad, a second into the menu, takes the banner down until it closes; then the
-    // mode screens, with the medium rectangle on the right beside the banner, into level selection.
+// One step through the menu: a click, then a while on the screen it leads to. A step that starts
+// a full-screen ad waits for it and closes it; the ads' count is checked after the step unless
+// it is negative.
+struct MenuStep {
+    const char* click;
+    const char* state;
+    double seconds;
+    int ads;
+    bool fullScreenAd = false;
+};
+
+TEST_P(AdClearance, EveryScreenOfTheMainMenuStaysClearOfTheAdsAndInsideTheSafeArea) {
+    // From the splash, which sets the ads up, as every run arrives.
+    ASSERT_TRUE(fx.rt().model<engine::SceneFileLoader>().loadNow("Splash"));
+    playUntil(
+        "the splash", [&] { return fx.rt().activeSceneName() == "MainMenu"; }, 20);
+    // The app-open ad, a second into the menu, takes the banner down until it closes.
     playUntil(
         "the app-open ad", [&] { return network().fullScreenAdShowing(); }, 2);
     network().closeFullScreenAd();
-    click("play");
-    play("the mode screen", 0.5);
-    expectAds("the mode screen", 2);
-    for (const char* option : {"modeOption1", "dayNightOption1"}) {
-        click(option);
-        play("the mode screens", 0.5);
+    play("the main menu", 0.5);
+    expectAds("the main menu", 1);
+
+    // The mode screens show the medium rectangle on the right beside the banner; day or night
+    // leads through the ad-wait panel to the interstitial.
+    const MenuStep steps[] = {
+        {"settingsButton", "the settings panel", 0.5, 1},
+        {"settingsClose", "the main menu", 0.5, 1},
+        {"shopButton", "the shop panel", 0.5, 1},
+        {"shopClose", "the main menu", 0.5, 1},
+        {"play", "the mode screen", 0.5, 2},
+        {"modeOption1", "the day or night screen", 0.5, 2},
+        {"dayNightOption1", "the ad-wait panel", 0.7, -1, true},
+        {"weatherOption2", "the difficulty screen", 0.5, 2},
+        {"difficultyOption2", "the map screen", 0.5, 2},
+        {"mapOption1", "level selection", 1, 1},
+        {"levelBack", "the map screen again", 0.5, 1},
+        {"mapOption0", "level selection", 1, 1},
+    };
+    for (const MenuStep& s : steps) {
+        click(s.click);
+        play(s.state, s.seconds);
+        if (s.fullScreenAd) {
+            playUntil(
+                s.state, [&] { return network().fullScreenAdShowing(); }, 2);
+            network().closeFullScreenAd();
+            play("after the interstitial", 0.5);
+        }
+        if (s.ads >= 0) {
+            expectAds(s.state, static_cast<size_t>(s.ads));
+        }
     }
+    click("level0Button");
     playUntil(
-        "the interstitial", [&] { return network().fullScreenAdShowing(); }, 2);
-    network().closeFullScreenAd();
-    for (const char* option : {"weatherOption2", "difficultyOption2"}) {
-        click(option);
-        play("the mode screens", 0.5);
-    }
-    expectAds("the map screen", 2);
-    click("mapOption1");
-    play("level selection", 1);
+        "the level's loading panel", [&] { return fx.rt().activeSceneName() == "1.Gameplay"; }, 20);
+    reportFaults();
+}
+
+TEST_P(AdClearance, TheCharacterStoreStaysClearOfTheAdsAndInsideTheSafeArea) {
+    ASSERT_TRUE(fx.rt().model<engine::SceneFileLoader>().loadNow("CharacterStore"));
+    play("the character store", 2);
     reportFaults();
 }
 
