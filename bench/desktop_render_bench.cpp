@@ -1,6 +1,6 @@
 // Rendering figures of the desktop backend on a display (Xvfb with Mesa's software renderer
-// here): draw calls and CPU time of the render submission a frame, and frames a second, on a
-// heavy level (200 enemy cars, 20 helicopters) and a typical one (20 and 20), both with the
+// here): draw calls, triangles and CPU time of the render submission a frame, and frames a second,
+// on a heavy level (200 enemy cars, 20 helicopters) and a typical one (20 and 20), both with the
 // scenery of a level along their road (buildings, trees and rocks, fences and poles), each with the
 // thermal effect off and on, at 1280x720 and a graphics quality level (Medium, 1, unless told:
 // shadows on), and the heavy level again with every car burning (a particle system a car, about
@@ -135,6 +135,7 @@ void scenery(Runtime& rt, PathContainer& road) {
 struct Figures {
     double fps = 0.0;
     double drawCalls = 0.0;
+    double triangles = 0.0;
     double submitMs = 0.0;
     double driverMs = 0.0;
 };
@@ -225,17 +226,19 @@ Figures measure(int cars, int helicopters, bool thermal, bool burning, int frame
         // Warm up (shaders, meshes, glyphs), then measure.
         platform->run({-1.0, 30});
         double draws = 0.0;
+        double triangles = 0.0;
         double submit = 0.0;
         double driver = 0.0;
         const auto start = std::chrono::steady_clock::now();
         platform->run({-1.0, frames}, [&](int64_t) {
             draws += platform->frameTimes().drawCalls;
+            triangles += static_cast<double>(platform->frameTimes().triangles);
             submit += platform->frameTimes().submitMs;
             driver += platform->frameTimes().driverMs;
         });
         const double wall =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        f = {frames / wall, draws / frames, submit / frames, driver / frames};
+        f = {frames / wall, draws / frames, triangles / frames, submit / frames, driver / frames};
     }
     return f;
 }
@@ -265,8 +268,8 @@ int main(int argc, char** argv) {
             std::printf("desktop_render_bench: %s\n", error.c_str());
             return 0;
         }
-        std::printf("%-22s fps=%.1f draw_calls=%.1f submit_ms=%.3f driver_ms=%.3f\n", c.name, f.fps,
-                    f.drawCalls, f.submitMs, f.driverMs);
+        std::printf("%-22s fps=%.1f draw_calls=%.1f triangles=%.0f submit_ms=%.3f driver_ms=%.3f\n",
+                    c.name, f.fps, f.drawCalls, f.triangles, f.submitMs, f.driverMs);
     }
     return 0;
 }

@@ -224,6 +224,9 @@ int64_t DesktopPlatform::run(const RunLimits& limits,
         const RenderStats& stats = render_->stats();
         times_.drawCalls = stats.drawCalls;
         times_.instances = stats.instances;
+        times_.triangles = stats.triangles;
+        times_.shadowDrawCalls = stats.shadowDrawCalls;
+        times_.shadowTriangles = stats.shadowTriangles;
         times_.submitMs = stats.submitMs;
         times_.driverMs = stats.driverMs;
         if (afterFrame) {

@@ -12,6 +12,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 
 namespace engine {
@@ -63,6 +64,9 @@ struct FrameTimes {
     size_t count = 0;
     int drawCalls = 0;
     int instances = 0;
+    int64_t triangles = 0;
+    int shadowDrawCalls = 0;
+    int64_t shadowTriangles = 0;
     double submitMs = 0.0;
     double driverMs = 0.0;
 

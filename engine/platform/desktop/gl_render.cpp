@@ -568,7 +568,11 @@ GLuint GlRender::uploadTexture(const std::string& name, int width, int height,
 void GlRender::drawCamera(const CameraDraw& draw) {
     const auto started = std::chrono::steady_clock::now();
     const double driverAtStart = building_.driverMs;
+    const int drawCallsAtStart = building_.drawCalls;
+    const int64_t trianglesAtStart = building_.triangles;
     drawShadows(draw);
+    building_.shadowDrawCalls += building_.drawCalls - drawCallsAtStart;
+    building_.shadowTriangles += building_.triangles - trianglesAtStart;
     const bool viaWorld = drawsViaWorld(draw);
     if (viaWorld) {
         bindWorld(draw);
@@ -633,6 +637,7 @@ void GlRender::drawSky(const CameraDraw& draw) {
     glBindVertexArray(emptyVertexArray_);
     glDrawArrays(GL_TRIANGLES, 0, 3);
     ++building_.drawCalls;
+    ++building_.triangles;
 }
 
 void GlRender::setLighting(const CameraDraw& draw) {
@@ -760,6 +765,7 @@ void GlRender::drawInstances(const Mesh& mesh, size_t count) {
                             static_cast<GLsizei>(count));
     ++building_.drawCalls;
     building_.instances += static_cast<int>(count);
+    building_.triangles += static_cast<int64_t>(gpu.indexCount / 3) * static_cast<int64_t>(count);
 }
 
 // [SECTION] Shadows
@@ -916,6 +922,7 @@ void GlRender::drawParticles(const CameraDraw& draw) {
         glDrawArraysInstanced(GL_TRIANGLES, 0, 6, static_cast<GLsizei>(particleInstances_.size()));
         ++building_.drawCalls;
         building_.particles += static_cast<int>(particleInstances_.size());
+        building_.triangles += 2 * static_cast<int64_t>(particleInstances_.size());
     }
     if (bound) {
         glDepthMask(GL_TRUE);
@@ -1040,6 +1047,9 @@ void GlRender::drawColourVertices(const CameraDraw& draw, GLenum mode) {
                  colourVertices_.data(), GL_STREAM_DRAW);
     glDrawArrays(mode, 0, static_cast<GLsizei>(colourVertices_.size()));
     ++building_.drawCalls;
+    if (mode == GL_TRIANGLES) {
+        building_.triangles += static_cast<int64_t>(colourVertices_.size() / 3);
+    }
 }
 
 // [SECTION] Blits
@@ -1103,6 +1113,7 @@ void GlRender::blit(const Image& source, const Image& destination, const Materia
     glDrawArrays(GL_TRIANGLES, 0, 3);
     glBindVertexArray(0);
     ++building_.drawCalls;
+    ++building_.triangles;
 }
 
 } // namespace engine

@@ -55,6 +55,11 @@ struct RenderStats {
     int drawCalls = 0;
     int instances = 0;
     int particles = 0;
+    // Triangles submitted: each draw's triangles times its instances, full-screen passes
+    // included. The shadow map's share of the draws and triangles is counted apart as well.
+    int64_t triangles = 0;
+    int shadowDrawCalls = 0;
+    int64_t shadowTriangles = 0;
     // Wall time of the cameras' draws, in milliseconds: submitMs in this backend's own work
     // (batching, instance data, state), driverMs inside the GL calls that take the data and
     // draw (with a software renderer that includes its vertex work).

@@ -499,8 +499,9 @@ void GlUi::drawOverlay() {
                   static_cast<double>(average),
                   average > 0.0f ? 1000.0 / static_cast<double>(average) : 0.0, t.drawCalls,
                   t.instances, t.submitMs);
-    char driver[64];
-    std::snprintf(driver, sizeof driver, "in GL %.2f ms", t.driverMs);
+    char driver[96];
+    std::snprintf(driver, sizeof driver, "in GL %.2f ms  triangles %lld (shadows %lld)", t.driverMs,
+                  static_cast<long long>(t.triangles), static_cast<long long>(t.shadowTriangles));
     text(line, {panel.x + 6, panel.y + panel.height - 22, panel.width - 12, 18}, 13, {1, 1, 1, 1},
          TextAlignment::Left);
     text(driver, {panel.x + 6, panel.y + panel.height - 40, panel.width - 12, 18}, 13,
