@@ -47,6 +47,9 @@ using Clock = std::chrono::steady_clock;
 // A mid-range phone at its native size, 60 frames a second (bench/README.md says why).
 constexpr int64_t kBudgetTriangles = 150000;
 constexpr int kBudgetDrawCalls = 100;
+// Frames a second under the software renderer at Medium: a shipped level, the heavy bench level.
+constexpr double kTargetFps = 60.0;
+constexpr double kHeavyTargetFps = 30.0;
 constexpr int kLevels = 10;
 constexpr int kNightLevels[] = {7, 9};
 
@@ -236,9 +239,10 @@ const char* within(bool ok) {
 
 void printHeader() {
     std::printf("| case | fps | draw calls (max) | of them shadows | triangles (max) | of them "
-                "shadows | submit ms | in GL ms | within %lldk triangles, %d draws |\n",
+                "shadows | submit ms | in GL ms | fps target | within %lldk triangles, %d "
+                "draws |\n",
                 static_cast<long long>(kBudgetTriangles / 1000), kBudgetDrawCalls);
-    std::printf("|---|---|---|---|---|---|---|---|---|\n");
+    std::printf("|---|---|---|---|---|---|---|---|---|---|\n");
 }
 
 std::string caseLabel(const Case& c) {
@@ -251,11 +255,17 @@ std::string caseLabel(const Case& c) {
 void printRow(const Case& c, const Figures& f) {
     const double fps = f.seconds > 0.0 ? static_cast<double>(f.frames) / f.seconds : 0.0;
     const bool ok = f.maxTriangles <= kBudgetTriangles && f.maxDrawCalls <= kBudgetDrawCalls;
-    std::printf("| %s%s | %.1f | %.1f (%d) | %.1f | %.0f (%lld) | %.0f | %.2f | %.2f | %s |\n",
+    // The heavy level's target is also its draw calls: under 100 a frame.
+    const bool heavy = c.name == "heavy";
+    const double target = heavy ? kHeavyTargetFps : kTargetFps;
+    const bool met = fps >= target && (!heavy || f.maxDrawCalls < 100);
+    std::printf("| %s%s | %.1f | %.1f (%d) | %.1f | %.0f (%lld) | %.0f | %.2f | %.2f | %.0f%s: %s "
+                "| %s |\n",
                 caseLabel(c).c_str(), f.outcome ? " (ended)" : "", fps, f.mean(f.drawCalls),
                 f.maxDrawCalls, f.mean(f.shadowDrawCalls), f.mean(f.triangles),
                 static_cast<long long>(f.maxTriangles), f.mean(f.shadowTriangles),
-                f.mean(f.submitMs), f.mean(f.driverMs), within(ok));
+                f.mean(f.submitMs), f.mean(f.driverMs), target, heavy ? ", < 100 draws" : "",
+                within(met), within(ok));
     std::fflush(stdout);
 }
 
