@@ -80,6 +80,8 @@ struct Figures {
     double submitMs = 0.0;
     double driverMs = 0.0;
     bool outcome = false;
+    // The window was closed (or the process told to stop) before the case was over.
+    bool interrupted = false;
 
     void add(const engine::FrameTimes& t) {
         ++frames;
@@ -229,6 +231,7 @@ Figures measure(const Case& c, const Settings& s, std::string& error) {
         if (start) {
             f.seconds = std::chrono::duration<double>(Clock::now() - *start).count();
         }
+        f.interrupted = !f.outcome && rt.clock().realTime() < s.skip + s.seconds - 0.5;
     }
     return f;
 }
@@ -291,6 +294,10 @@ int main(int argc, char** argv) {
         const Figures f = measure(c, *settings, error);
         if (!error.empty()) {
             std::printf("level_render_bench: %s\n", error.c_str());
+            return 1;
+        }
+        if (f.interrupted) {
+            std::printf("level_render_bench: stopped during case %s\n", c.name.c_str());
             return 1;
         }
         printRow(c, f);
