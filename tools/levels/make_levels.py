@@ -46,6 +46,9 @@ LEVELS = {
         cars=spread(7, 160, 570),
         helis=[(380, -1, 28)],
         bomb=300,
+        scenery=dict(models=[("Barn", 3), ("Silo", 2), ("House", 2), ("WaterTower", 1),
+                             ("TreeBroadleaf", 5), ("RockRound", 1), ("RockFlat", 1)],
+                     count=60),
     ),
     5: dict(
         origin=(-200, 0, 1000),
@@ -56,6 +59,9 @@ LEVELS = {
         cars=spread(8, 150, 640),
         helis=[(330, 1, 28)],
         timer=90,
+        scenery=dict(models=[("House", 5), ("Shop", 3), ("Flats", 1), ("WaterTower", 1),
+                             ("TreeBroadleaf", 4), ("TreePine", 1)],
+                     count=80),
     ),
     6: dict(
         origin=(200, 0, 1000),
@@ -67,6 +73,9 @@ LEVELS = {
         helis=[(360, -1, 28), (580, 1, 30)],
         bomb=480,
         cutscene=8,
+        scenery=dict(models=[("TreePine", 6), ("RockRound", 3), ("RockFlat", 3), ("House", 1),
+                             ("Barn", 1)],
+                     count=70),
     ),
     7: dict(
         origin=(600, 0, 1000),
@@ -78,6 +87,9 @@ LEVELS = {
         cars=spread(9, 160, 700),
         helis=[(290, 1, 28), (560, -1, 30)],
         night=True,
+        scenery=dict(models=[("TreePine", 6), ("Flats", 2), ("Shop", 2), ("WaterTower", 1),
+                             ("RockRound", 1)],
+                     count=70),
     ),
     8: dict(
         origin=(1000, 0, 1000),
@@ -89,6 +101,9 @@ LEVELS = {
         cars=spread(10, 170, 800),
         helis=[(310, -1, 28), (600, 1, 30)],
         bomb=480,
+        scenery=dict(models=[("Silo", 2), ("WaterTower", 2), ("Barn", 2), ("Shop", 2),
+                             ("TreeBroadleaf", 3), ("RockFlat", 2), ("RockRound", 1)],
+                     count=60),
     ),
     9: dict(
         origin=(1400, 0, 1000),
@@ -102,6 +117,9 @@ LEVELS = {
         bomb=440,
         night=True,
         cutscene=8,
+        scenery=dict(models=[("TreePine", 7), ("Flats", 2), ("House", 2), ("Shop", 1),
+                             ("RockRound", 1)],
+                     count=80),
     ),
 }
 
@@ -203,22 +221,49 @@ def speed_zones(arcs):
 
 
 def destination(points):
+    """The trigger across the road and the gate straddling it, at the same place and turn."""
     p, d = along(points, length(points) - DESTINATION_BEFORE_END)
-    flag = (p[0] + right_of(d)[0] * 7, p[1] + right_of(d)[1] * 7)
     return [
         {"id": "destination", "name": "Destination", "tag": "Destination",
          "transform": {"position": xyz(p, 2.0), "rotation": [0, heading(d), 0]},
          "components": [{"kind": "BoxCollider", "isTrigger": True, "size": [12, 6, 6]},
                         {"kind": "Destination"}]},
-        {"id": "flag", "name": "DestinationFlag", "transform": {"position": xyz(flag)},
-         "children": [
-             {"name": "Pole", "transform": {"position": [0, 3, 0], "scale": [0.2, 6, 0.2]},
-              "components": [{"kind": "MeshRenderer", "mesh": "@mesh/cylinder",
-                              "material": "@material/Pole"}]},
-             {"name": "Banner", "transform": {"position": [0.9, 5.2, 0], "scale": [1.6, 1, 0.05]},
-              "components": [{"kind": "MeshRenderer", "mesh": "@mesh/box",
-                              "material": "@material/Banner"}]}]},
+        {"id": "gate", "name": "DestinationGate",
+         "transform": {"position": xyz(p), "rotation": [0, heading(d), 0]},
+         "components": [{"kind": "ModelRenderer", "model": "@model/CheckpointGate"}]},
     ]
+
+
+# [SECTION] The scenery
+
+
+SCENERY_GROUND = "#ground2:Terrain"
+SCENERY_PARTS = ("scatter", "fences", "poles")
+# Trees and rocks stand turned any way; buildings turn their fronts to the road.
+UNTURNED = ("TreeBroadleaf", "TreePine", "RockRound", "RockFlat")
+
+
+def scenery(n, spec):
+    """A scatter beside the road, clear of every enemy's track, a fence row on the right and a
+    row of poles on the left; their ground is the scene's, set by the placement."""
+    look = spec["scenery"]
+    avoid = [{"path": "#enemyPath:PathContainer", "clearance": 6}]
+    avoid += [{"path": f"#e{i}Path:PathContainer", "clearance": 6}
+              for i in range(1, len(spec["cars"]) + 1)]
+    models = [dict({"model": f"@model/{name}", "weight": weight},
+                   **({"faceRoad": False} if name in UNTURNED else {}))
+              for name, weight in look["models"]]
+    common = {"kind": "ScenerySpread", "paths": ["#path:PathContainer"], "avoid": avoid}
+    scatter = dict(common, mode="Scatter", models=models, clearance=12, count=look["count"],
+                   near=look.get("near", 26), far=look.get("far", 80), seed=n * 100 + 1,
+                   scaleJitter=0.2, yawJitter=10)
+    fences = dict(common, mode="Row", models=[{"model": "@model/Fence"}], sides="Right",
+                  spacing=4, offset=9.5, seed=n * 100 + 2, yawJitter=2)
+    poles = dict(common, mode="Row", models=[{"model": "@model/Pole"}], sides="Left",
+                 spacing=32, offset=7, seed=n * 100 + 3, yawJitter=4)
+    return {"id": "scenery", "name": "Scenery", "children": [
+        {"id": oid, "name": oid.capitalize(), "components": [part]}
+        for oid, part in zip(SCENERY_PARTS, (scatter, fences, poles))]}
 
 
 def enemy_car(n, points, spec, health):
@@ -296,17 +341,23 @@ def night():
 
 
 def timer(seconds):
+    """The countdown's canvas, its text kept on the screen's safe area as the HUD's controls are."""
+    text = {"id": "timerText", "name": "TimerText", "layer": 5,
+            "components": [
+                {"kind": "UiRect", "minAnchor": [0.5, 1], "maxAnchor": [0.5, 1],
+                 "size": [220, 70], "pivot": [0.5, 1], "position": [0, -20]},
+                {"kind": "Text", "text": "", "fontSize": 44, "colour": "#ffd040",
+                 "alignment": "Centre"}]}
     return {"id": "timer", "name": "Timer", "active": False, "layer": 5,
             "components": [{"kind": "Canvas", "mode": "Screen", "sortOrder": 0},
                            {"kind": "TimerScript"},
                            {"kind": "LevelTimer", "seconds": seconds, "text": "#timerText:Text"}],
             "children": [
-                {"id": "timerText", "name": "TimerText", "layer": 5,
-                 "components": [
-                     {"kind": "UiRect", "minAnchor": [0.5, 1], "maxAnchor": [0.5, 1],
-                      "size": [220, 70], "pivot": [0.5, 1], "position": [0, -20]},
-                     {"kind": "Text", "text": "", "fontSize": 44, "colour": "#ffd040",
-                      "alignment": "Centre"}]}]}
+                {"id": "timerSafe", "name": "SafeArea", "layer": 5,
+                 "components": [{"kind": "UiRect", "minAnchor": [0, 0], "maxAnchor": [1, 1],
+                                 "size": [0, 0]},
+                                {"kind": "SafeAera"}],
+                 "children": [text]}]}
 
 
 def cutscene_camera():
@@ -373,6 +424,7 @@ def level_template(n, spec):
         children.append(timer(spec["timer"]))
     if "cutscene" in spec:
         children.append(cutscene_camera())
+    children.append(scenery(n, spec))
     template = {"id": f"level{n}", "name": f"Level{n}", "components": components,
                 "children": children}
     return template, points
@@ -387,6 +439,8 @@ def placement(n, spec):
     for z in range(1, len(arcs) + 1):
         overrides[f"turn{z}:SpeedManager"] = {"Convey": "#convoy:Convey"}
     overrides["destination:Destination"] = {"Convey": "#convoy:Convey"}
+    for part in SCENERY_PARTS:
+        overrides[f"{part}:ScenerySpread"] = {"ground": SCENERY_GROUND}
     for i in range(1, len(spec["cars"]) + 1):
         overrides[f"e{i}:Enemy"] = {"target": "#vipCar"}
     if "bomb" in spec:

@@ -413,7 +413,7 @@ TEST(GameplayScenery, EveryLevelsScenerySitsClearOfItsRoadsTracksAndSolids) {
     for (SceneObject* root : f.rt().activeScene().roots()) {
         root->getAllInChildren(spreads, true);
     }
-    ASSERT_GE(spreads.size(), 9U) << "a scatter, a fence row and a pole row in levels 0 to 2";
+    ASSERT_GE(spreads.size(), 27U) << "a scatter, a fence row and a pole row in every driven level";
     for (ScenerySpread* spread : spreads) {
         spread->rebuild();
         const std::string where = spread->object().path();

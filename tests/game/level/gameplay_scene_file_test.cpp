@@ -375,23 +375,39 @@ TEST_F(GameplaySceneFile, TheGroundLiesUnderEveryRoadAndIsFlatAlongIt) {
     fx.frame();
     const auto terrains = allIn<engine::Terrain>(byId("environment"));
     ASSERT_FALSE(terrains.empty());
+    const auto groundUnder = [&](glm::vec3 p) -> const engine::Terrain* {
+        const auto under = std::find_if(terrains.begin(), terrains.end(), [&](auto* t) {
+            const glm::vec3 c = t->transform().position();
+            return std::abs(p.x - c.x) < t->size.x / 2 && std::abs(p.z - c.z) < t->size.y / 2;
+        });
+        return under == terrains.end() ? nullptr : *under;
+    };
     for (size_t n = 0; n < g.Levels.size(); ++n) {
         SceneObject& root = *g.Levels[n];
-        if (root.get<game::TaskHandeler>() != nullptr) {
-            continue; // the walking level stands on a floor of its own
-        }
         SCOPED_TRACE(root.path());
+        if (root.get<game::TaskHandeler>() != nullptr) {
+            // The walking level's yard is a floor of its own: no hill rises through it.
+            const engine::Transform& floor = byId("l3Floor").transform();
+            const glm::vec3 c = floor.position();
+            const glm::vec3 half = floor.lossyScale() / 2.0f;
+            for (float x = -half.x; x <= half.x; x += 4.0f) {
+                for (float z = -half.z; z <= half.z; z += 4.0f) {
+                    const engine::Terrain* ground = groundUnder({c.x + x, 0.0f, c.z + z});
+                    ASSERT_NE(ground, nullptr);
+                    EXPECT_LE(ground->heightAt(c.x + x, c.z + z), c.y + half.y)
+                        << "the ground over the yard's floor at " << x << ", " << z;
+                }
+            }
+            continue;
+        }
         auto* path = root.child(0)->get<engine::PathContainer>();
         path->rebuild();
         const engine::Spline& spline = path->spline();
         for (float d = 0.0f; d <= spline.length(); d += 5.0f) {
             const glm::vec3 p = spline.pointAt(d);
-            const auto under = std::find_if(terrains.begin(), terrains.end(), [&](auto* t) {
-                const glm::vec3 c = t->transform().position();
-                return std::abs(p.x - c.x) < t->size.x / 2 && std::abs(p.z - c.z) < t->size.y / 2;
-            });
-            ASSERT_NE(under, terrains.end()) << "no ground at " << d << " m";
-            EXPECT_NEAR((*under)->heightAt(p.x, p.z), p.y, 0.05f) << "a hill on the road at " << d;
+            const engine::Terrain* ground = groundUnder(p);
+            ASSERT_NE(ground, nullptr) << "no ground at " << d << " m";
+            EXPECT_NEAR(ground->heightAt(p.x, p.z), p.y, 0.05f) << "a hill on the road at " << d;
         }
     }
 }
