@@ -9,7 +9,8 @@
 // screen, and no active control (button, touch stick, touch button) reaches out of the safe area.
 // The rectangles are the UI's own layout (uiAreaOf) and the areas the ad network's overlay gives
 // the UI model, at the anchors the facade holds; a full-screen ad covers everything by design and
-// closes by itself or by its button.
+// closes by itself or by its button. The timed level's countdown, a text of its own canvas, keeps
+// to the safe area too.
 
 #include "engine/input/touch_button.h"
 #include "engine/input/touch_stick.h"
@@ -315,6 +316,31 @@ TEST_P(AdClearance, TheWalkingLevelsControlsStayClearOfTheBannerAndInsideTheSafe
     expectAds("walking", 1);
     ASSERT_TRUE(active("runButton") && active("jumpButton") && active("fireButton"));
     reportFaults();
+}
+
+// The timed level's countdown keeps to the safe area, on a screen whose safe area also stops short
+// of the top edge, where the countdown stands.
+TEST(TimedLevelDisplay, TheCountdownStaysInsideTheSafeArea) {
+    engine::HeadlessOptions options = screenOf(Screen{2340, 1080, true});
+    options.safeHeight = 1080 - 40 - 60;
+    testing_support::RuntimeFixture fx(CONVOY_ASSETS, options);
+    game::registerGameKinds(fx.kinds);
+    auto store = engine::SettingsStore::inMemory(fx.rt().log());
+    fx.rt().setStore(store.get());
+    game::keys::SelectedLevel.write(*store, 5);
+    ASSERT_TRUE(fx.rt().model<engine::SceneFileLoader>().loadNow("1.Gameplay"));
+    SceneObject* objective = fx.rt().findById("objective");
+    for (int frame = 0; frame < 12 * 60 && !objective->activeInHierarchy(); ++frame) {
+        fx.frame();
+    }
+    fx.rt().findById("objectiveOk")->get<engine::Button>()->onClick.raise();
+    fx.frame();
+    fx.frame();
+    const SceneObject& text = *fx.rt().findById("level5/timerText");
+    ASSERT_TRUE(text.activeInHierarchy());
+    const ScreenRect area = engine::uiAreaOf(text);
+    const ScreenRect safe = fx.rt().model<engine::UiModel>().safeArea();
+    EXPECT_TRUE(inside(area, safe)) << describe(area) << " in " << describe(safe);
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, AdClearance,
