@@ -247,20 +247,25 @@ def scenery(n, spec):
     """A scatter beside the road, clear of every enemy's track, a fence row on the right and a
     row of poles on the left; their ground is the scene's, set by the placement."""
     look = spec["scenery"]
-    avoid = [{"path": "#enemyPath:PathContainer", "clearance": 6}]
-    avoid += [{"path": f"#e{i}Path:PathContainer", "clearance": 6}
-              for i in range(1, len(spec["cars"]) + 1)]
+
+    def avoid(track_clearance):
+        tracks = [{"path": "#enemyPath:PathContainer", "clearance": 6}]
+        return tracks + [{"path": f"#e{i}Path:PathContainer", "clearance": track_clearance}
+                         for i in range(1, len(spec["cars"]) + 1)]
+
     models = [dict({"model": f"@model/{name}", "weight": weight},
                    **({"faceRoad": False} if name in UNTURNED else {}))
               for name, weight in look["models"]]
-    common = {"kind": "ScenerySpread", "paths": ["#path:PathContainer"], "avoid": avoid}
-    scatter = dict(common, mode="Scatter", models=models, clearance=12, count=look["count"],
-                   near=look.get("near", 26), far=look.get("far", 80), seed=n * 100 + 1,
-                   scaleJitter=0.2, yawJitter=10)
-    fences = dict(common, mode="Row", models=[{"model": "@model/Fence"}], sides="Right",
-                  spacing=4, offset=9.5, seed=n * 100 + 2, yawJitter=2)
-    poles = dict(common, mode="Row", models=[{"model": "@model/Pole"}], sides="Left",
-                 spacing=32, offset=7, seed=n * 100 + 3, yawJitter=4)
+    common = {"kind": "ScenerySpread", "paths": ["#path:PathContainer"]}
+    # An enemy's track runs beside the road, 15 m off it: a row at 9.5 m passes between the two,
+    # clear of a car's side, so only the scatter keeps the wider berth.
+    scatter = dict(common, avoid=avoid(6), mode="Scatter", models=models, clearance=12,
+                   count=look["count"], near=look.get("near", 26), far=look.get("far", 80),
+                   seed=n * 100 + 1, scaleJitter=0.2, yawJitter=10)
+    fences = dict(common, avoid=avoid(3), mode="Row", models=[{"model": "@model/Fence"}],
+                  sides="Right", spacing=4, offset=9.5, seed=n * 100 + 2, yawJitter=2)
+    poles = dict(common, avoid=avoid(3), mode="Row", models=[{"model": "@model/Pole"}],
+                 sides="Left", spacing=32, offset=7, seed=n * 100 + 3, yawJitter=4)
     return {"id": "scenery", "name": "Scenery", "children": [
         {"id": oid, "name": oid.capitalize(), "components": [part]}
         for oid, part in zip(SCENERY_PARTS, (scatter, fences, poles))]}
