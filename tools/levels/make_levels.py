@@ -243,15 +243,15 @@ SCENERY_PARTS = ("scatter", "fences", "poles")
 UNTURNED = ("TreeBroadleaf", "TreePine", "RockRound", "RockFlat")
 
 
-def scenery(n, spec):
+def scenery(n, plan):
     """A scatter beside the road, clear of every enemy's track, a fence row on the right and a
     row of poles on the left; their ground is the scene's, set by the placement."""
-    look = spec["scenery"]
+    look = plan["scenery"]
 
     def avoid(track_clearance):
         tracks = [{"path": "#enemyPath:PathContainer", "clearance": 6}]
         return tracks + [{"path": f"#e{i}Path:PathContainer", "clearance": track_clearance}
-                         for i in range(1, len(spec["cars"]) + 1)]
+                         for i in range(1, len(plan["cars"]) + 1)]
 
     models = [dict({"model": f"@model/{name}", "weight": weight},
                    **({"faceRoad": False} if name in UNTURNED else {}))
@@ -271,8 +271,8 @@ def scenery(n, spec):
         for oid, part in zip(SCENERY_PARTS, (scatter, fences, poles))]}
 
 
-def enemy_car(n, points, spec, health):
-    s, side, run, model = spec
+def enemy_car(n, points, plan, health):
+    s, side, run, model = plan
     total = length(points)
     route = []
     for k in range(0, int(run) + 1, 15):
@@ -291,8 +291,8 @@ def enemy_car(n, points, spec, health):
     ]
 
 
-def helicopter(n, points, spec, health):
-    s, side, radius = spec
+def helicopter(n, points, plan, health):
+    s, side, radius = plan
     p, d = along(points, s)
     r = right_of(d)
     centre = (p[0] + r[0] * side * 20, p[1] + r[1] * side * 20)
@@ -385,18 +385,18 @@ def cutscene_timeline(n, points, seconds):
                    "rotation": [35, 30, 0]}]}]}
 
 
-def level_template(n, spec):
-    points, arcs = rounded_path(spec["corners"])
-    model = {"kind": "LevelModel_Handler", "primaryObjective": spec["objective"],
-             "secondaryObjectives": [], "containsCutScene": "cutscene" in spec,
-             "cutSceneDuration": spec.get("cutscene", 0), "timeAloted": spec.get("timer", 0),
-             "timerScript": "#timer:TimerScript" if "timer" in spec else None,
-             "isTimeOn": "timer" in spec, "spawnPoint": "#spawn"}
+def level_template(n, plan):
+    points, arcs = rounded_path(plan["corners"])
+    model = {"kind": "LevelModel_Handler", "primaryObjective": plan["objective"],
+             "secondaryObjectives": [], "containsCutScene": "cutscene" in plan,
+             "cutSceneDuration": plan.get("cutscene", 0), "timeAloted": plan.get("timer", 0),
+             "timerScript": "#timer:TimerScript" if "timer" in plan else None,
+             "isTimeOn": "timer" in plan, "spawnPoint": "#spawn"}
     components = [model]
-    if "cutscene" in spec:
+    if "cutscene" in plan:
         components.append({"kind": "TimelinePlayer", "timeline": f"@timeline/Level{n}Intro",
                            "bindings": ["#cutsceneCamera"], "playOnActivate": True, "delay": 7})
-    if spec.get("night"):
+    if plan.get("night"):
         components.append({"kind": "CollosionEvents"})
     start_dir = unit((points[1][0] - points[0][0], points[1][1] - points[0][1]))
     children = [
@@ -417,19 +417,19 @@ def level_template(n, spec):
     children.append({"id": "enemyPath", "name": "EnemyPath",
                      "components": [{"kind": "PathContainer",
                                      "points": [xyz((p[0] - 14, p[1])) for p in enemy_path]}]})
-    for i, car in enumerate(spec["cars"], 1):
-        children += enemy_car(i, points, car, spec["health"])
-    for i, heli in enumerate(spec.get("helis", []), 1):
-        children += helicopter(i, points, heli, spec["heli_health"])
-    if "bomb" in spec:
-        children.append(road_bomb(points, spec["bomb"]))
-    if spec.get("night"):
+    for i, car in enumerate(plan["cars"], 1):
+        children += enemy_car(i, points, car, plan["health"])
+    for i, heli in enumerate(plan.get("helis", []), 1):
+        children += helicopter(i, points, heli, plan["heli_health"])
+    if "bomb" in plan:
+        children.append(road_bomb(points, plan["bomb"]))
+    if plan.get("night"):
         children.append(night())
-    if "timer" in spec:
-        children.append(timer(spec["timer"]))
-    if "cutscene" in spec:
+    if "timer" in plan:
+        children.append(timer(plan["timer"]))
+    if "cutscene" in plan:
         children.append(cutscene_camera())
-    children.append(scenery(n, spec))
+    children.append(scenery(n, plan))
     template = {"id": f"level{n}", "name": f"Level{n}", "components": components,
                 "children": children}
     return template, points
@@ -438,38 +438,38 @@ def level_template(n, spec):
 # [SECTION] What the scene adds: the placement with its references out of the level
 
 
-def placement(n, spec):
+def placement(n, plan):
     overrides = {}
-    _, arcs = rounded_path(spec["corners"])
+    _, arcs = rounded_path(plan["corners"])
     for z in range(1, len(arcs) + 1):
         overrides[f"turn{z}:SpeedManager"] = {"Convey": "#convoy:Convey"}
     overrides["destination:Destination"] = {"Convey": "#convoy:Convey"}
     for part in SCENERY_PARTS:
         overrides[f"{part}:ScenerySpread"] = {"ground": SCENERY_GROUND}
-    for i in range(1, len(spec["cars"]) + 1):
+    for i in range(1, len(plan["cars"]) + 1):
         overrides[f"e{i}:Enemy"] = {"target": "#vipCar"}
-    if "bomb" in spec:
+    if "bomb" in plan:
         overrides["bomb:Bomb"] = {"Tyres": [f"#leadCarWheel{w}" for w in range(1, 5)],
                                   "sp": "#leadCar:PathMover"}
-    if "cutscene" in spec:
+    if "cutscene" in plan:
         overrides[":TimelinePlayer"] = {
             "finished": [{"target": "#skipButton", "call": "setActive", "args": [False]}]}
-    if spec.get("night"):
+    if plan.get("night"):
         overrides[":CollosionEvents"] = {"enable": [
             {"target": "#daySun", "call": "setActive", "args": [False]},
             {"target": "#daySky", "call": "setActive", "args": [False]},
             {"target": "#gameplay:GameplayScript_Handler", "call": "ThermalEffect"}]}
-    if "timer" in spec:
+    if "timer" in plan:
         overrides["timer:LevelTimer"] = {"timeUp": [
             {"target": "#gameplay:GameplayScript_Handler",
              "call": "levelFail_CompleteStatusEvent", "args": [False]}]}
     return {"id": f"level{n}", "template": f"@template/Level{n}", "active": False,
-            "transform": {"position": list(spec["origin"])}, "overrides": overrides}
+            "transform": {"position": list(plan["origin"])}, "overrides": overrides}
 
 
-def flat_paths(n, spec):
+def flat_paths(n, plan):
     paths = [f"#level{n}/path:PathContainer"]
-    paths += [f"#level{n}/e{i}Path:PathContainer" for i in range(1, len(spec["cars"]) + 1)]
+    paths += [f"#level{n}/e{i}Path:PathContainer" for i in range(1, len(plan["cars"]) + 1)]
     return paths
 
 
@@ -499,20 +499,20 @@ def dump(value):
 
 def main():
     if "--placements" in sys.argv:
-        for n, spec in LEVELS.items():
-            print(json.dumps(placement(n, spec)))
-        print(json.dumps([p for n, spec in LEVELS.items() for p in flat_paths(n, spec)]))
+        for n, plan in LEVELS.items():
+            print(json.dumps(placement(n, plan)))
+        print(json.dumps([p for n, plan in LEVELS.items() for p in flat_paths(n, plan)]))
         return
-    for n, spec in LEVELS.items():
-        template, points = level_template(n, spec)
+    for n, plan in LEVELS.items():
+        template, points = level_template(n, plan)
         with open(os.path.join(TEMPLATES, f"Level{n}.json"), "w") as out:
             out.write(dump(template))
-        if "cutscene" in spec:
-            timeline = cutscene_timeline(n, points, spec["cutscene"])
+        if "cutscene" in plan:
+            timeline = cutscene_timeline(n, points, plan["cutscene"])
             with open(os.path.join(ROOT, "assets", "timelines", f"Level{n}Intro.json"), "w") as out:
                 out.write(dump(timeline))
-        print(f"Level{n}: road {length(points):.0f} m, {len(spec['cars'])} cars, "
-              f"{len(spec.get('helis', []))} helicopters")
+        print(f"Level{n}: road {length(points):.0f} m, {len(plan['cars'])} cars, "
+              f"{len(plan.get('helis', []))} helicopters")
 
 
 if __name__ == "__main__":
