@@ -10,22 +10,12 @@
 #include "tests/engine/render/render_fixture.h"
 #include "tests/support/display_lock.h"
 #include "tests/support/runtime_fixture.h"
+#include "tests/support/small_window.h"
 
 #include <gtest/gtest.h>
 #include <memory>
 
-#if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/lsan_interface.h>
-#endif
-
 namespace {
-
-// SDL and the GL driver keep some memory until the process ends; see window_focus_test.cpp.
-struct KeptUntilExit {
-#if defined(__SANITIZE_ADDRESS__)
-    __lsan::ScopedDisabler disabler;
-#endif
-};
 
 // 40 particles at once that each live 0.6 s, ahead of a camera over a black clear.
 void writeBlastScene(const testing_support::TempDir& dir) {
@@ -72,14 +62,8 @@ TEST(ParticlesHeadless, AnExplosionsParticlesLiveAfterTheBlastAndAreGoneWhenItsS
 struct Window {
     explicit Window(const testing_support::TempDir& dir)
         : rt(withEngineKinds(kinds), {dir.path()}) {
-        options.width = 320;
-        options.height = 180;
-        options.shaderDir = std::filesystem::path(CONVOY_ASSETS) / "shaders";
-        options.device.dataDir = dir.path() / "data";
-        options.unattended = "a test";
+        platform = testing_support::openSmallWindow(dir);
         std::string error;
-        platform = engine::DesktopPlatform::open(options, error);
-        EXPECT_TRUE(platform) << error;
         rt.log().setEcho(false);
         if (platform) {
             EXPECT_TRUE(platform->install(rt, error)) << error;
@@ -97,9 +81,8 @@ struct Window {
     }
 
     testing_support::DisplayLock turn;
-    [[maybe_unused]] KeptUntilExit kept;
+    [[maybe_unused]] testing_support::KeptUntilExit kept;
     engine::KindRegistry kinds;
-    engine::DesktopOptions options;
     std::unique_ptr<engine::DesktopPlatform> platform;
     engine::Runtime rt;
     engine::LogCapture logs{rt.log()};

@@ -10,22 +10,12 @@
 #include "engine/services/device_services.h"
 #include "tests/support/display_lock.h"
 #include "tests/support/runtime_fixture.h"
+#include "tests/support/small_window.h"
 
 #include <gtest/gtest.h>
 #include <string>
 
-#if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/lsan_interface.h>
-#endif
-
 namespace {
-
-// SDL and the GL driver keep some memory until the process ends; see window_focus_test.cpp.
-struct KeptUntilExit {
-#if defined(__SANITIZE_ADDRESS__)
-    __lsan::ScopedDisabler disabler;
-#endif
-};
 
 // A lit ground and `boxes` boxes of one material in a row under a camera looking down, all
 // within the shadow distance of every level that has shadows.
@@ -58,16 +48,9 @@ Counts drawScene(int boxes, int level) {
     const testing_support::TempDir dir;
     writeScene(dir, boxes);
     testing_support::DisplayLock turn;
-    [[maybe_unused]] const KeptUntilExit kept;
-    engine::DesktopOptions options;
-    options.width = 320;
-    options.height = 180;
-    options.shaderDir = std::filesystem::path(CONVOY_ASSETS) / "shaders";
-    options.device.dataDir = dir.path() / "data";
-    options.unattended = "a test";
+    [[maybe_unused]] const testing_support::KeptUntilExit kept;
+    auto platform = testing_support::openSmallWindow(dir);
     std::string error;
-    auto platform = engine::DesktopPlatform::open(options, error);
-    EXPECT_TRUE(platform) << error;
     if (!platform) {
         return {};
     }

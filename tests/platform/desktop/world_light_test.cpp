@@ -8,22 +8,12 @@
 #include "engine/services/device_services.h"
 #include "tests/support/display_lock.h"
 #include "tests/support/runtime_fixture.h"
+#include "tests/support/small_window.h"
 
 #include <algorithm>
 #include <gtest/gtest.h>
 
-#if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/lsan_interface.h>
-#endif
-
 namespace {
-
-// SDL and the GL driver keep some memory until the process ends; see window_focus_test.cpp.
-struct KeptUntilExit {
-#if defined(__SANITIZE_ADDRESS__)
-    __lsan::ScopedDisabler disabler;
-#endif
-};
 
 // The sun comes down at 45 degrees, so the box's shadow reaches well past its edge.
 void writeShadowScene(const testing_support::TempDir& dir) {
@@ -63,16 +53,9 @@ GroundLight groundLight(const engine::RgbaImage& image) {
 // A window showing scene "Shade" of `dir` at quality level `level` after a few frames.
 engine::RgbaImage drawScene(const testing_support::TempDir& dir, int level) {
     testing_support::DisplayLock turn;
-    [[maybe_unused]] const KeptUntilExit kept;
-    engine::DesktopOptions options;
-    options.width = 320;
-    options.height = 180;
-    options.shaderDir = std::filesystem::path(CONVOY_ASSETS) / "shaders";
-    options.device.dataDir = dir.path() / "data";
-    options.unattended = "a test";
+    [[maybe_unused]] const testing_support::KeptUntilExit kept;
+    auto platform = testing_support::openSmallWindow(dir);
     std::string error;
-    auto platform = engine::DesktopPlatform::open(options, error);
-    EXPECT_TRUE(platform) << error;
     if (!platform) {
         return {};
     }
